@@ -63,24 +63,29 @@ void BM_CopyDib(benchmark::State& state) {
     SetPixels(state);
 }
 
+// Kernels whose benchmark takes a second argument run on that many threads (0: automatic).
 template <typename F>
-void RunKernel(benchmark::State& state, F kernel) {
+void RunKernel(benchmark::State& state, F kernel, int threads = 0) {
     Source();
+    SetKernelThreadCount(threads);
     for (auto _ : state) {
         DibPtr out = kernel(Source());
         if (!out) state.SkipWithError("kernel returned null");
         benchmark::DoNotOptimize(out.get());
     }
+    SetKernelThreadCount(0);
     SetPixels(state);
 }
 
 void BM_Blur(benchmark::State& s) {
-    RunKernel(s, [&](const std::uint8_t* d) { return BlurDib(d, static_cast<int>(s.range(0))); });
+    RunKernel(
+        s, [&](const std::uint8_t* d) { return BlurDib(d, static_cast<int>(s.range(0))); },
+        static_cast<int>(s.range(1)));
 }
 void BM_GaussianBlur(benchmark::State& s) {
     RunKernel(s, [&](const std::uint8_t* d) {
         return GaussianBlurDib(d, static_cast<int>(s.range(0)));
-    });
+    }, static_cast<int>(s.range(1)));
 }
 void BM_Sharpen(benchmark::State& s) {
     RunKernel(s, [](const std::uint8_t* d) { return SharpenDib(d, 150); });
@@ -91,7 +96,9 @@ void BM_Emboss(benchmark::State& s) {
 void BM_Sunspot(benchmark::State& s) {
     RunKernel(s, [](const std::uint8_t* d) { return SunspotDib(d, 20, 80, 45); });
 }
-void BM_Gray(benchmark::State& s) { RunKernel(s, [](const std::uint8_t* d) { return GrayDib(d); }); }
+void BM_Gray(benchmark::State& s) {
+    RunKernel(s, [](const std::uint8_t* d) { return GrayDib(d); }, static_cast<int>(s.range(0)));
+}
 void BM_Negative(benchmark::State& s) {
     RunKernel(s, [](const std::uint8_t* d) { return NegativeDib(d); });
 }
@@ -158,12 +165,17 @@ void BM_PeerReadWriteOnly(benchmark::State& s) { RunPeer(s, ""); }
 
 BENCHMARK(BM_Memcpy)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CopyDib)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Blur)->Arg(3)->Arg(15)->Arg(50)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_GaussianBlur)->Arg(3)->Arg(15)->Arg(50)->UseRealTime()->Unit(benchmark::kMillisecond);
+// Sizes 3, 15 and 50 on every core, and 3 and 50 on one thread (what a small machine sees).
+BENCHMARK(BM_Blur)
+    ->Args({3, 0})->Args({15, 0})->Args({50, 0})->Args({3, 1})->Args({50, 1})
+    ->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GaussianBlur)
+    ->Args({3, 0})->Args({15, 0})->Args({50, 0})->Args({3, 1})->Args({50, 1})
+    ->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Sharpen)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Emboss)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Sunspot)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Gray)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Gray)->Arg(0)->Arg(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Negative)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MirrorHorizontal)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MirrorVertical)->UseRealTime()->Unit(benchmark::kMillisecond);
@@ -191,9 +203,13 @@ public:
                         kWidth * double{kHeight} / (ms * 1e3), floor > 0 ? ms / floor : 0.0,
                         copy > 0 ? ms / copy : 0.0);
         }
-        const double b3 = Get("BM_Blur/3/real_time"), b50 = Get("BM_Blur/50/real_time");
-        if (b3 > 0 && b50 > 0) std::printf("box blur size 50 / size 3: %.2f\n", b50 / b3);
-        const double g50 = Get("BM_GaussianBlur/50/real_time");
+        for (const char* t : {"0", "1"}) {
+            const double b3 = Get(std::string("BM_Blur/3/") + t + "/real_time");
+            const double b50 = Get(std::string("BM_Blur/50/") + t + "/real_time");
+            if (b3 > 0 && b50 > 0)
+                std::printf("box blur size 50 / size 3 (threads %s): %.2f\n", t, b50 / b3);
+        }
+        const double g50 = Get("BM_GaussianBlur/50/0/real_time");
         const double peer = Get("BM_PeerGaussianBlur50/iterations:2/real_time");
         const double io = Get("BM_PeerReadWriteOnly/iterations:2/real_time");
         if (g50 > 0 && peer > 0) {
