@@ -138,7 +138,8 @@ private:
                 const std::int32_t xx = x + i - r;
                 if (xx < 0 || xx >= w_) continue;
                 const double wt = t_.weight[static_cast<std::size_t>(i)];
-                for (int c = 0; c < 4; ++c) sum[c] += wt * row[static_cast<std::size_t>(xx) * 4 + c];
+                const double* px = row + static_cast<std::size_t>(xx) * 4;
+                for (int c = 0; c < 4; ++c) sum[c] += wt * px[c];
             }
             const double inside = InsideWeight(t_, x, w_);
             for (int c = 0; c < 4; ++c) out[static_cast<std::size_t>(x) * 4 + c] = sum[c] / inside;

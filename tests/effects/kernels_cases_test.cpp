@@ -142,7 +142,9 @@ TEST(EmbossDib, Relief) {
               MakeImage(5, 4, Pack(128, 128, 128, 33)));
 
     const Image im = Ramp(6, 5);
-    auto emboss = [&](int angle) { return FromDib(EmbossDib(ToDib(im).get(), 100, 3, angle).get()); };
+    auto emboss = [&](int angle) {
+        return FromDib(EmbossDib(ToDib(im).get(), 100, 3, angle).get());
+    };
     EXPECT_EQ(emboss(30), emboss(45));
     EXPECT_EQ(emboss(360), emboss(0));
     EXPECT_NE(emboss(30), emboss(0));

@@ -36,32 +36,34 @@ std::vector<KernelCase> Cases() {
          [](const Image& im, std::mt19937& rng) {
              // Now and then a window wider than the dialogs offer, for the wide-sum path.
              const int size = Pick(rng, 0, 9) ? Pick(rng, 1, 50) : Pick(rng, 51, 80);
-             return Result{[=](const std::uint8_t* d) { return BlurDib(d, size); }, RefBlur(im, size), "size " + std::to_string(size)};
+             return Result{[=](const std::uint8_t* d) { return BlurDib(d, size); },
+                           RefBlur(im, size), "size " + std::to_string(size)};
          }},
         {"GaussianBlurDib",
          [](const Image& im, std::mt19937& rng) {
              const int size = Pick(rng, 1, 50);
-             return Result{[=](const std::uint8_t* d) { return GaussianBlurDib(d, size); }, RefGaussian(im, size),
-                           "size " + std::to_string(size)};
+             return Result{[=](const std::uint8_t* d) { return GaussianBlurDib(d, size); },
+                           RefGaussian(im, size), "size " + std::to_string(size)};
          }},
         {"SharpenDib",
          [](const Image& im, std::mt19937& rng) {
              const int amount = Pick(rng, 0, 255);
-             return Result{[=](const std::uint8_t* d) { return SharpenDib(d, amount); }, RefSharpen(im, amount),
-                           "amount " + std::to_string(amount)};
+             return Result{[=](const std::uint8_t* d) { return SharpenDib(d, amount); },
+                           RefSharpen(im, amount), "amount " + std::to_string(amount)};
          }},
         {"EmbossDib",
          [](const Image& im, std::mt19937& rng) {
              const int e = Pick(rng, 0, 255), w = Pick(rng, 0, 15), a = Pick(rng, 0, 360);
-             return Result{[=](const std::uint8_t* d) { return EmbossDib(d, e, w, a); }, RefEmboss(im, e, w, a),
+             return Result{[=](const std::uint8_t* d) { return EmbossDib(d, e, w, a); },
+                           RefEmboss(im, e, w, a),
                            std::to_string(e) + "," + std::to_string(w) + "," + std::to_string(a)};
          }},
         {"SunspotDib",
          [](const Image& im, std::mt19937& rng) {
              const int hp = Pick(rng, 0, 100), vp = Pick(rng, 0, 100), b = Pick(rng, 0, 255);
-             return Result{[=](const std::uint8_t* d) { return SunspotDib(d, hp, vp, b); }, RefSunspot(im, hp, vp, b),
-                           std::to_string(hp) + "," + std::to_string(vp) + "," +
-                               std::to_string(b)};
+             return Result{[=](const std::uint8_t* d) { return SunspotDib(d, hp, vp, b); },
+                           RefSunspot(im, hp, vp, b),
+                           std::to_string(hp) + "," + std::to_string(vp) + "," + std::to_string(b)};
          }},
         {"GrayDib",
          [](const Image& im, std::mt19937&) {
@@ -69,23 +71,26 @@ std::vector<KernelCase> Cases() {
          }},
         {"NegativeDib",
          [](const Image& im, std::mt19937&) {
-             return Result{[](const std::uint8_t* d) { return NegativeDib(d); }, RefNegative(im), ""};
+             return Result{[](const std::uint8_t* d) { return NegativeDib(d); }, RefNegative(im),
+                           ""};
          }},
         {"RotateDib",
          [](const Image& im, std::mt19937& rng) {
              // Right angles often: their sample positions fall exactly on half pixels.
              const int a = Pick(rng, 0, 2) ? Pick(rng, 0, 360) : 90 * Pick(rng, 0, 4);
              const std::uint32_t fill = rng() & 0xFFFFFF;
-             return Result{[=](const std::uint8_t* d) { return RotateDib(d, a, fill); }, RefRotate(im, a, fill),
-                           "angle " + std::to_string(a)};
+             return Result{[=](const std::uint8_t* d) { return RotateDib(d, a, fill); },
+                           RefRotate(im, a, fill), "angle " + std::to_string(a)};
          }},
         {"MirrorHorizontalDib",
          [](const Image& im, std::mt19937&) {
-             return Result{[](const std::uint8_t* d) { return MirrorHorizontalDib(d); }, RefMirrorHorizontal(im), ""};
+             return Result{[](const std::uint8_t* d) { return MirrorHorizontalDib(d); },
+                           RefMirrorHorizontal(im), ""};
          }},
         {"MirrorVerticalDib",
          [](const Image& im, std::mt19937&) {
-             return Result{[](const std::uint8_t* d) { return MirrorVerticalDib(d); }, RefMirrorVertical(im), ""};
+             return Result{[](const std::uint8_t* d) { return MirrorVerticalDib(d); },
+                           RefMirrorVertical(im), ""};
          }},
     };
 }
@@ -130,17 +135,15 @@ TEST(KernelExactness, OptimisedPathsEqualTheFormulaForAnyThreadCount) {
                 const DibPtr fast = r.fast(dib.get());
                 ASSERT_TRUE(fast);
                 EXPECT_EQ(DibBitCount(fast.get()), 32);
-                EXPECT_TRUE(std::memcmp(before.data(), dib.get(), bytes) == 0)
-                    << "input changed";
+                EXPECT_TRUE(std::memcmp(before.data(), dib.get(), bytes) == 0) << "input changed";
                 const Image got = FromDib(fast.get());
                 ASSERT_EQ(got.width, r.reference.width);
                 ASSERT_EQ(got.height, r.reference.height);
                 std::size_t first = 0;
                 while (first < got.px.size() && got.px[first] == r.reference.px[first]) ++first;
                 ASSERT_EQ(first, got.px.size())
-                    << "first difference at x " << first % got.width << " y "
-                    << first / got.width << ": " << std::hex << got.px[first] << " instead of "
-                    << r.reference.px[first];
+                    << "first difference at x " << first % got.width << " y " << first / got.width
+                    << ": " << std::hex << got.px[first] << " instead of " << r.reference.px[first];
             }
         }
     }
