@@ -115,7 +115,9 @@ int CImage::SaveImageFile(const std::string& path, const std::uint8_t* dib, std:
         const int fd = CreateTempBeside(path, temp);
         if (fd < 0) return 0;
         const bool ok = WriteTiffToFd(fd, dib, flags, progress);
-        return FinishReplacing(ok, temp, path) ? 1 : 0;
+        if (!FinishReplacing(ok, temp, path)) return 0;
+        ReportProgress(progress, 100);
+        return 1;
     }
     std::vector<std::uint8_t> bytes;
     bool ok = false;

@@ -46,10 +46,9 @@ DibPtr LoadPngMemory(const std::uint8_t* data, std::size_t size, ProgressSink* p
     ReportProgress(progress, 10);
     const std::int64_t stride = DibStride(iw, bits);
     std::uint8_t* bits0 = DibBits(out.get());
-    // A negative stride starting at the last stored row writes the top row there: bottom-up.
-    std::uint8_t* top = bits0 + static_cast<std::size_t>(stride) * (h - 1);
+    // A negative stride makes libpng put the top row last in the buffer: bottom-up rows.
     std::uint8_t colormap[256 * 3] = {};
-    if (!png_image_finish_read(&image, nullptr, top, static_cast<png_int_32>(-stride),
+    if (!png_image_finish_read(&image, nullptr, bits0, static_cast<png_int_32>(-stride),
                                bits == 8 && (image.format & PNG_FORMAT_FLAG_COLORMAP) ? colormap
                                                                                        : nullptr)) {
         png_image_free(&image);
@@ -124,7 +123,8 @@ bool EncodePng(const std::uint8_t* dib, std::vector<std::uint8_t>& out, Progress
         rows = DibBits(src);
         stride = DibStride(w, bits == 32 ? 32 : 24);
     }
-    const std::uint8_t* first = bottomUp ? rows + static_cast<std::size_t>(stride) * (h - 1) : rows;
+    // With a negative stride libpng takes the buffer's last row as the top row.
+    const std::uint8_t* first = rows;
     const png_int_32 rowStride = static_cast<png_int_32>(bottomUp ? -stride : stride);
     ReportProgress(progress, 10);
     // One pass into a buffer of the largest size the encoder can produce.
