@@ -55,63 +55,93 @@ inline __m128i Blend4(__m128i d, __m128i s, __m128i tv) {
     return r;
 }
 
+// Same block shortcuts as the AVX2 path below, on 16 pixels.
 void BlendSpanSse2(std::uint32_t* dst, const std::uint32_t* src, std::int32_t n,
                    std::uint32_t t) {
     const __m128i tv = _mm_set1_epi32(static_cast<int>(t));
     const __m128i alphaMask = _mm_set1_epi32(static_cast<int>(0xFF000000u));
     std::int32_t i = 0;
-    for (; i + 4 <= n; i += 4) {
-        const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
-        const __m128i alpha = _mm_and_si128(s, alphaMask);
-        // Whole groups that are fully transparent or (at t = 0) fully opaque skip the arithmetic.
-        if (_mm_movemask_epi8(_mm_cmpeq_epi32(alpha, _mm_setzero_si128())) == 0xFFFF) continue;
-        if (t == 0 && _mm_movemask_epi8(_mm_cmpeq_epi32(alpha, alphaMask)) == 0xFFFF) {
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), s);
+    for (; i + 16 <= n; i += 16) {
+        __m128i s[4];
+        for (int k = 0; k < 4; ++k)
+            s[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i + 4 * k));
+        const __m128i orAlpha =
+            _mm_and_si128(_mm_or_si128(_mm_or_si128(s[0], s[1]), _mm_or_si128(s[2], s[3])), alphaMask);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(orAlpha, _mm_setzero_si128())) == 0xFFFF) continue;
+        const __m128i andAlpha = _mm_and_si128(
+            _mm_and_si128(_mm_and_si128(s[0], s[1]), _mm_and_si128(s[2], s[3])), alphaMask);
+        if (t == 0 && _mm_movemask_epi8(_mm_cmpeq_epi32(andAlpha, alphaMask)) == 0xFFFF) {
+            for (int k = 0; k < 4; ++k)
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i + 4 * k), s[k]);
             continue;
         }
-        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), Blend4(d, s, tv));
+        for (int k = 0; k < 4; ++k) {
+            __m128i* p = reinterpret_cast<__m128i*>(dst + i + 4 * k);
+            _mm_storeu_si128(p, Blend4(_mm_loadu_si128(p), s[k], tv));
+        }
+    }
+    for (; i + 4 <= n; i += 4) {
+        __m128i* p = reinterpret_cast<__m128i*>(dst + i);
+        const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+        _mm_storeu_si128(p, Blend4(_mm_loadu_si128(p), s, tv));
     }
     BlendSpanScalar(dst + i, src + i, n - i, t);
 }
 
+__attribute__((target("avx2"))) inline __m256i Blend8(__m256i d, __m256i s, __m256i tv) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i a = _mm256_subs_epu16(_mm256_srli_epi32(s, 24), tv);
+    const __m256i x = _mm256_slli_epi32(a, 7);
+    const __m256i w = _mm256_add_epi32(
+        x, _mm256_srli_epi32(
+               _mm256_add_epi32(_mm256_add_epi32(x, _mm256_set1_epi32(1)), _mm256_srli_epi32(x, 8)), 8));
+    const __m256i w2 = _mm256_or_si256(w, _mm256_slli_epi32(w, 16));
+    // Unpacks work within each 128-bit lane, matching the byte unpacks below.
+    const __m256i wLo = _mm256_unpacklo_epi32(w2, w2);
+    const __m256i wHi = _mm256_unpackhi_epi32(w2, w2);
+    const __m256i k = _mm256_set1_epi16(static_cast<short>(32768));
+    const __m256i sLo = _mm256_unpacklo_epi8(s, zero), sHi = _mm256_unpackhi_epi8(s, zero);
+    const __m256i dLo = _mm256_unpacklo_epi8(d, zero), dHi = _mm256_unpackhi_epi8(d, zero);
+    const __m256i rLo = _mm256_add_epi16(_mm256_mulhi_epu16(dLo, _mm256_sub_epi16(k, wLo)),
+                                         _mm256_mulhi_epu16(sLo, wLo));
+    const __m256i rHi = _mm256_add_epi16(_mm256_mulhi_epu16(dHi, _mm256_sub_epi16(k, wHi)),
+                                         _mm256_mulhi_epu16(sHi, wHi));
+    __m256i r = _mm256_packus_epi16(_mm256_slli_epi16(rLo, 1), _mm256_slli_epi16(rHi, 1));
+    r = _mm256_blendv_epi8(r, s, _mm256_cmpeq_epi32(a, _mm256_set1_epi32(255)));
+    return _mm256_blendv_epi8(r, d, _mm256_cmpeq_epi32(a, zero));
+}
+
+// Blocks of 32 pixels that are all transparent (skipped) or, at t = 0, all opaque (copied) take a
+// shortcut; everything else is blended without branches, because per-pixel or per-vector tests
+// mispredict on the mixed edges of real cut-outs.
 __attribute__((target("avx2"))) void BlendSpanAvx2(std::uint32_t* dst, const std::uint32_t* src,
                                                    std::int32_t n, std::uint32_t t) {
-    const __m256i zero = _mm256_setzero_si256();
     const __m256i tv = _mm256_set1_epi32(static_cast<int>(t));
     const __m256i alphaMask = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
-    const __m256i one = _mm256_set1_epi32(1);
-    const __m256i k = _mm256_set1_epi16(static_cast<short>(32768));
-    const __m256i c255 = _mm256_set1_epi32(255);
     std::int32_t i = 0;
-    for (; i + 8 <= n; i += 8) {
-        const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
-        const __m256i alpha = _mm256_and_si256(s, alphaMask);
-        const int transparent = _mm256_movemask_epi8(_mm256_cmpeq_epi32(alpha, zero));
-        if (transparent == -1) continue;
-        if (t == 0 && _mm256_movemask_epi8(_mm256_cmpeq_epi32(alpha, alphaMask)) == -1) {
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), s);
+    for (; i + 32 <= n; i += 32) {
+        __m256i s[4];
+        for (int k = 0; k < 4; ++k)
+            s[k] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i + 8 * k));
+        const __m256i orAlpha = _mm256_and_si256(
+            _mm256_or_si256(_mm256_or_si256(s[0], s[1]), _mm256_or_si256(s[2], s[3])), alphaMask);
+        if (_mm256_testz_si256(orAlpha, orAlpha)) continue;
+        const __m256i andAlpha = _mm256_and_si256(
+            _mm256_and_si256(_mm256_and_si256(s[0], s[1]), _mm256_and_si256(s[2], s[3])), alphaMask);
+        if (t == 0 && _mm256_movemask_epi8(_mm256_cmpeq_epi32(andAlpha, alphaMask)) == -1) {
+            for (int k = 0; k < 4; ++k)
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i + 8 * k), s[k]);
             continue;
         }
-        const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst + i));
-        const __m256i a = _mm256_subs_epu16(_mm256_srli_epi32(s, 24), tv);
-        const __m256i x = _mm256_slli_epi32(a, 7);
-        const __m256i w = _mm256_add_epi32(
-            x, _mm256_srli_epi32(_mm256_add_epi32(_mm256_add_epi32(x, one), _mm256_srli_epi32(x, 8)), 8));
-        const __m256i w2 = _mm256_or_si256(w, _mm256_slli_epi32(w, 16));
-        // Unpacks work within each 128-bit lane, matching the byte unpacks below.
-        const __m256i wLo = _mm256_unpacklo_epi32(w2, w2);
-        const __m256i wHi = _mm256_unpackhi_epi32(w2, w2);
-        const __m256i sLo = _mm256_unpacklo_epi8(s, zero), sHi = _mm256_unpackhi_epi8(s, zero);
-        const __m256i dLo = _mm256_unpacklo_epi8(d, zero), dHi = _mm256_unpackhi_epi8(d, zero);
-        __m256i rLo = _mm256_add_epi16(_mm256_mulhi_epu16(dLo, _mm256_sub_epi16(k, wLo)),
-                                       _mm256_mulhi_epu16(sLo, wLo));
-        __m256i rHi = _mm256_add_epi16(_mm256_mulhi_epu16(dHi, _mm256_sub_epi16(k, wHi)),
-                                       _mm256_mulhi_epu16(sHi, wHi));
-        __m256i r = _mm256_packus_epi16(_mm256_slli_epi16(rLo, 1), _mm256_slli_epi16(rHi, 1));
-        r = _mm256_blendv_epi8(r, s, _mm256_cmpeq_epi32(a, c255));
-        r = _mm256_blendv_epi8(r, d, _mm256_cmpeq_epi32(a, zero));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), r);
+        for (int k = 0; k < 4; ++k) {
+            __m256i* p = reinterpret_cast<__m256i*>(dst + i + 8 * k);
+            _mm256_storeu_si256(p, Blend8(_mm256_loadu_si256(p), s[k], tv));
+        }
+    }
+    for (; i + 8 <= n; i += 8) {
+        __m256i* p = reinterpret_cast<__m256i*>(dst + i);
+        const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
+        _mm256_storeu_si256(p, Blend8(_mm256_loadu_si256(p), s, tv));
     }
     BlendSpanSse2(dst + i, src + i, n - i, t);
 }

@@ -131,6 +131,25 @@ void DrawScaled(std::uint8_t* target, const std::uint8_t* source, Point offset,
     }
 }
 
+namespace {
+
+// floor(n / a) for n < 2^17 and 1 <= a <= 255 as a multiply: with m = ceil(2^40 / a) the error
+// n (m - 2^40 / a) / 2^40 stays below 2^-23, less than the gap 1/a between n / a and the next
+// integer, so the quotient is exact.
+struct Reciprocals {
+    std::uint64_t m[256] = {};
+    constexpr Reciprocals() {
+        for (std::uint64_t a = 1; a < 256; ++a) m[a] = ((std::uint64_t{1} << 40) + a - 1) / a;
+    }
+};
+constexpr Reciprocals kReciprocals;
+
+inline std::uint32_t DivideBy(std::uint32_t n, std::uint32_t a) {
+    return static_cast<std::uint32_t>((n * kReciprocals.m[a]) >> 40);
+}
+
+}  // namespace
+
 std::uint32_t OverExact(std::uint32_t lower, std::uint32_t upper) {
     const std::uint32_t a1 = lower >> 24, a2 = upper >> 24;
     // Shortcuts that the rule itself yields exactly: two transparent pixels give 0, a
@@ -143,7 +162,7 @@ std::uint32_t OverExact(std::uint32_t lower, std::uint32_t upper) {
     std::uint32_t out = a << 24;
     for (int shift = 0; shift < 24; shift += 8) {
         const std::uint32_t c1 = (lower >> shift) & 0xFF, c2 = (upper >> shift) & 0xFF;
-        std::uint32_t c = ((255 - a2) * a1 * c1 / 255 + a2 * c2) / a;
+        std::uint32_t c = DivideBy((255 - a2) * a1 * c1 / 255 + a2 * c2, a);
         if (c > 255) c = 255;
         out |= c << shift;
     }

@@ -124,6 +124,19 @@ TEST(Blend, EveryIsaMatchesTheReferenceForEveryAlphaAndTransparency) {
             BlendSpan(dst.data(), src.data(), 256, t);
             ASSERT_EQ(dst, want) << "isa " << int(isa) << " t " << t;
         }
+        // Uniform blocks take the skip and copy shortcuts.
+        for (std::uint32_t a : {0u, 1u, 128u, 255u})
+            for (std::uint32_t t : {0u, 1u, 254u}) {
+                std::vector<std::uint32_t> s(100), d(100);
+                for (int i = 0; i < 100; ++i) {
+                    s[i] = (a << 24) | (rng() & 0xFFFFFF);
+                    d[i] = rng();
+                }
+                std::vector<std::uint32_t> want(100);
+                for (int i = 0; i < 100; ++i) want[i] = BlendPixelReference(d[i], s[i], t);
+                BlendSpan(d.data(), s.data(), 100, t);
+                ASSERT_EQ(d, want) << "isa " << int(isa) << " a " << a << " t " << t;
+            }
         // Spans of every length up to 19 at odd offsets exercise the tails.
         for (int n = 0; n < 20; ++n) {
             for (int i = 0; i < 40; ++i) {
@@ -272,6 +285,22 @@ TEST(Over, ExactRule) {
     EXPECT_EQ(out & 0xFF, (105u * 100 * 100 / 255 + 0) / 192);
     EXPECT_EQ((out >> 8) & 0xFF, (0u + 150 * 200) / 192);
     EXPECT_EQ((out >> 16) & 0xFF, (105u * 100 * 255 / 255 + 150 * 255) / 192);
+}
+
+TEST(Over, MatchesThePlainDivisionsForEveryAlphaPair) {
+    std::mt19937 rng(5);
+    for (std::uint32_t a1 = 0; a1 < 256; ++a1)
+        for (std::uint32_t a2 = 0; a2 < 256; ++a2) {
+            const std::uint32_t c1 = rng() & 0xFFFFFF, c2 = rng() & 0xFFFFFF;
+            const std::uint32_t a = 255 - (255 - a1) * (255 - a2) / 255;
+            std::uint32_t want = a << 24;
+            for (int sh = 0; sh < 24; sh += 8) {
+                std::uint32_t c = (255 - a2) * a1 * ((c1 >> sh) & 0xFF) / 255 + a2 * ((c2 >> sh) & 0xFF);
+                if (a != 0) c /= a;
+                want |= std::min(c, 255u) << sh;
+            }
+            ASSERT_EQ(OverExact((a1 << 24) | c1, (a2 << 24) | c2), want) << a1 << " " << a2;
+        }
 }
 
 TEST(Flatten, TransparencyAndCanvasClipping) {
