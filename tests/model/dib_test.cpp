@@ -138,3 +138,16 @@ TEST(Checkerboard, SquaresFollowThePhaseAndKeepAlpha) {
     EXPECT_EQ(v.Row(2)[0] & 0xFFFFFF, first);
     EXPECT_EQ(v.Row(3)[0] & 0xFFFFFF, second);
 }
+
+TEST(Checkerboard, NegativePhasesTruncateTowardZero) {
+    // With phase -12, x = 0..4 lies in band -1 (x + phase = -12..-8), x = 5..19 in band 0
+    // (-7..7), then band 1.
+    DibPtr d = CreateDib(24, 1, 32, 0);
+    FillCheckerboard(d.get(), 1, 1, 1, 2, 2, 2, -12, 0);
+    const Dib32View v = View32(d.get());
+    for (int x = 0; x < 24; ++x) {
+        const int band = (x - 12) / 8;
+        const std::uint32_t want = (band & 1) ? 0x020202 : 0x010101;
+        EXPECT_EQ(v.Row(0)[x], want) << x;
+    }
+}
