@@ -1,0 +1,3 @@
+mirabel_add_test(view_geometry_tests
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/view_geometry_test.cpp
+  LIBS mirabel_view_geometry)
