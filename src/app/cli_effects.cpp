@@ -1,10 +1,12 @@
 #include "app/cli_effects.h"
 
+#include <algorithm>
 #include <charconv>
 #include <functional>
 
 #include "effects/kernels.h"
 #include "model/dib_convert.h"
+#include "platform/transform/transform.h"
 
 namespace mirabel {
 
@@ -24,44 +26,79 @@ struct EffectDef {
     std::function<bool(const std::vector<int>&)> noChange;
 };
 
-bool Never(const std::vector<int>&) { return false; }
+bool Never(const std::vector<int>&) {
+    return false;
+}
+bool AllZero(const std::vector<int>& v) {
+    for (int x : v)
+        if (x != 0) return false;
+    return true;
+}
 
 const std::vector<EffectDef>& Effects() {
     static const std::vector<EffectDef> defs = {
-        {"gray", {}, [](const std::uint8_t* d, const std::vector<int>&) { return GrayDib(d); },
+        {"gray",
+         {},
+         [](const std::uint8_t* d, const std::vector<int>&) { return GrayDib(d); },
          Never},
-        {"negative", {},
-         [](const std::uint8_t* d, const std::vector<int>&) { return NegativeDib(d); }, Never},
-        {"mirror-horizontal", {},
+        {"negative",
+         {},
+         [](const std::uint8_t* d, const std::vector<int>&) { return NegativeDib(d); },
+         Never},
+        {"mirror-horizontal",
+         {},
          [](const std::uint8_t* d, const std::vector<int>&) { return MirrorHorizontalDib(d); },
          Never},
-        {"mirror-vertical", {},
+        {"mirror-vertical",
+         {},
          [](const std::uint8_t* d, const std::vector<int>&) { return MirrorVerticalDib(d); },
          Never},
-        {"rotate", {{"DEGREES", 0, 360}},
+        {"rotate",
+         {{"DEGREES", 0, 360}},
          [](const std::uint8_t* d, const std::vector<int>& v) { return RotateDib(d, v[0], 0); },
          [](const std::vector<int>& v) { return v[0] == 0 || v[0] == 360; }},
-        {"blur", {{"SIZE", 1, 50}},
+        {"blur",
+         {{"SIZE", 1, 50}},
          [](const std::uint8_t* d, const std::vector<int>& v) { return BlurDib(d, v[0]); },
          [](const std::vector<int>& v) { return v[0] <= 2; }},
-        {"gaussian-blur", {{"SIZE", 1, 50}},
-         [](const std::uint8_t* d, const std::vector<int>& v) {
-             return GaussianBlurDib(d, v[0]);
-         },
+        {"gaussian-blur",
+         {{"SIZE", 1, 50}},
+         [](const std::uint8_t* d, const std::vector<int>& v) { return GaussianBlurDib(d, v[0]); },
          [](const std::vector<int>& v) { return v[0] <= 2; }},
-        {"sharpen", {{"AMOUNT", 0, 255}},
+        {"sharpen",
+         {{"AMOUNT", 0, 255}},
          [](const std::uint8_t* d, const std::vector<int>& v) { return SharpenDib(d, v[0]); },
          [](const std::vector<int>& v) { return v[0] == 0; }},
-        {"emboss", {{"ELEVATION", 0, 255}, {"WEIGHT", 0, 15}, {"ANGLE", 0, 360}},
+        {"emboss",
+         {{"ELEVATION", 0, 255}, {"WEIGHT", 0, 15}, {"ANGLE", 0, 360}},
          [](const std::uint8_t* d, const std::vector<int>& v) {
              return EmbossDib(d, v[0], v[1], v[2]);
          },
          Never},
-        {"sunspot", {{"H", 0, 100}, {"V", 0, 100}, {"BRIGHTNESS", 0, 255}},
+        {"sunspot",
+         {{"H", 0, 100}, {"V", 0, 100}, {"BRIGHTNESS", 0, 255}},
          [](const std::uint8_t* d, const std::vector<int>& v) {
              return SunspotDib(d, v[0], v[1], v[2]);
          },
          Never},
+        {"brightness-contrast",
+         {{"B", -255, 255}, {"C", -127, 127}},
+         [](const std::uint8_t* d, const std::vector<int>& v) {
+             return AdjustDIBBrightAndConstract(d, v[0], v[1], nullptr, 0);
+         },
+         AllZero},
+        {"rgb",
+         {{"R", -255, 255}, {"G", -255, 255}, {"B", -255, 255}},
+         [](const std::uint8_t* d, const std::vector<int>& v) {
+             return AdjustDIBRGB(d, v[0], v[1], v[2], nullptr, 0);
+         },
+         AllZero},
+        {"hsl",
+         {{"H", -180, 180}, {"S", -100, 100}, {"L", -100, 100}},
+         [](const std::uint8_t* d, const std::vector<int>& v) {
+             return AdjustDIBHSL(d, v[0], v[1], v[2], nullptr, 0);
+         },
+         AllZero},
     };
     return defs;
 }
@@ -138,8 +175,7 @@ std::optional<CliEffect> ParseCliEffect(std::string_view text, std::string& erro
         error = def->params.empty()
                     ? usage + " takes no values"
                     : usage + " needs " + std::to_string(def->params.size()) +
-                          (def->params.size() == 1 ? " value" : " values") + ": " +
-                          Ranges(*def);
+                          (def->params.size() == 1 ? " value" : " values") + ": " + Ranges(*def);
         return std::nullopt;
     }
     for (std::size_t i = 0; i < def->params.size(); ++i) {
@@ -154,11 +190,14 @@ std::optional<CliEffect> ParseCliEffect(std::string_view text, std::string& erro
 }
 
 std::string CliEffectsUsage() {
-    std::string s;
+    std::string s = "\nEffects (rotate turns clockwise):\n";
     for (const EffectDef& def : Effects()) {
-        s += "  --effect " + Synopsis(def);
-        if (!def.params.empty()) s += "   (" + Ranges(def) + ")";
-        s += "\n";
+        std::string line = "  " + Synopsis(def);
+        if (!def.params.empty()) {
+            line.resize(std::max<std::size_t>(line.size() + 1, 40), ' ');
+            line += Ranges(def);
+        }
+        s += line + "\n";
     }
     return s;
 }

@@ -20,7 +20,8 @@ struct CliEffect {
 // message that names the effect's parameters and their ranges.
 std::optional<CliEffect> ParseCliEffect(std::string_view text, std::string& error);
 
-// One line per effect: NAME[=PARAMETERS] and the ranges, for the command line's help.
+// The effects section of the command line's help: one line per effect, NAME[=PARAMETERS] and
+// the parameters' ranges.
 std::string CliEffectsUsage();
 
 // Applies the effects in order to every visible object (back to front within each effect).

@@ -1,9 +1,10 @@
 // --effect arguments: parsing with ranges, and application to the visible objects of a picture.
+#include "app/cli_effects.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 
-#include "app/cli_effects.h"
 #include "effects/kernels.h"
 #include "model/dib.h"
 
@@ -16,15 +17,17 @@ TEST(ParseCliEffect, AcceptsEveryEffectWithValuesInRange) {
         const char* name;
         std::vector<int> values;
     };
-    for (const Case& c : {Case{"gray", "gray", {}}, Case{"negative", "negative", {}},
-                          Case{"mirror-horizontal", "mirror-horizontal", {}},
-                          Case{"mirror-vertical", "mirror-vertical", {}},
-                          Case{"rotate=360", "rotate", {360}}, Case{"rotate=0", "rotate", {0}},
-                          Case{"blur=1", "blur", {1}}, Case{"blur=50", "blur", {50}},
-                          Case{"gaussian-blur=+7", "gaussian-blur", {7}},
-                          Case{"sharpen=255", "sharpen", {255}},
-                          Case{"emboss=0,15,360", "emboss", {0, 15, 360}},
-                          Case{"sunspot=100,0,45", "sunspot", {100, 0, 45}}}) {
+    for (const Case& c :
+         {Case{"gray", "gray", {}}, Case{"negative", "negative", {}},
+          Case{"mirror-horizontal", "mirror-horizontal", {}},
+          Case{"mirror-vertical", "mirror-vertical", {}}, Case{"rotate=360", "rotate", {360}},
+          Case{"rotate=0", "rotate", {0}}, Case{"blur=1", "blur", {1}},
+          Case{"blur=50", "blur", {50}}, Case{"gaussian-blur=+7", "gaussian-blur", {7}},
+          Case{"sharpen=255", "sharpen", {255}}, Case{"emboss=0,15,360", "emboss", {0, 15, 360}},
+          Case{"sunspot=100,0,45", "sunspot", {100, 0, 45}},
+          Case{"brightness-contrast=-255,127", "brightness-contrast", {-255, 127}},
+          Case{"rgb=255,-255,0", "rgb", {255, -255, 0}},
+          Case{"hsl=-180,100,-100", "hsl", {-180, 100, -100}}}) {
         std::string error;
         const auto e = ParseCliEffect(c.text, error);
         ASSERT_TRUE(e) << c.text << ": " << error;
@@ -44,9 +47,13 @@ TEST(ParseCliEffect, RefusesWithAMessageNamingTheRange) {
                           Case{"rotate=361", "DEGREES must lie in 0..360"},
                           Case{"sharpen=256", "AMOUNT must lie in 0..255"},
                           Case{"emboss=128,16,0", "WEIGHT must lie in 0..15, not 16"},
-                          Case{"emboss=128,1", "needs 3 values: ELEVATION 0..255, WEIGHT 0..15, "
-                                               "ANGLE 0..360"},
+                          Case{"emboss=128,1",
+                               "needs 3 values: ELEVATION 0..255, WEIGHT 0..15, "
+                               "ANGLE 0..360"},
                           Case{"sunspot=20,101,45", "V must lie in 0..100"},
+                          Case{"brightness-contrast=0,-128", "C must lie in -127..127"},
+                          Case{"rgb=0,256,0", "G must lie in -255..255"},
+                          Case{"hsl=181,0,0", "H must lie in -180..180"},
                           Case{"blur", "--effect blur=SIZE needs 1 value: SIZE 1..50"},
                           Case{"blur=", "\"\" is not a whole number (SIZE 1..50)"},
                           Case{"blur=3x", "\"3x\" is not a whole number"},
@@ -127,8 +134,9 @@ TEST_F(PictureWithObjects, RotationReCentresLikeTheRotateDialog) {
 TEST_F(PictureWithObjects, ValuesThatMeanNoChangeKeepTheSameBlock) {
     CImageObject* o = Add(6, 6, 3, 4, true);
     const std::uint8_t* block = o->Buffer()->Dib();
-    ASSERT_TRUE(ApplyCliEffects(picture, Parse({"blur=2", "gaussian-blur=1", "sharpen=0",
-                                                "rotate=360", "rotate=0"})));
+    ASSERT_TRUE(ApplyCliEffects(
+        picture, Parse({"blur=2", "gaussian-blur=1", "sharpen=0", "rotate=360", "rotate=0",
+                        "rgb=0,0,0", "hsl=0,0,0", "brightness-contrast=0,0"})));
     EXPECT_EQ(o->Buffer()->Dib(), block);
     ASSERT_TRUE(ApplyCliEffects(picture, Parse({"blur=3"})));
     EXPECT_NE(o->Buffer()->Dib(), block);
