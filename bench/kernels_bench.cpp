@@ -83,9 +83,9 @@ void BM_Blur(benchmark::State& s) {
         static_cast<int>(s.range(1)));
 }
 void BM_GaussianBlur(benchmark::State& s) {
-    RunKernel(s, [&](const std::uint8_t* d) {
-        return GaussianBlurDib(d, static_cast<int>(s.range(0)));
-    }, static_cast<int>(s.range(1)));
+    RunKernel(
+        s, [&](const std::uint8_t* d) { return GaussianBlurDib(d, static_cast<int>(s.range(0))); },
+        static_cast<int>(s.range(1)));
 }
 void BM_Sharpen(benchmark::State& s) {
     RunKernel(s, [](const std::uint8_t* d) { return SharpenDib(d, 150); });
@@ -97,7 +97,8 @@ void BM_Sunspot(benchmark::State& s) {
     RunKernel(s, [](const std::uint8_t* d) { return SunspotDib(d, 20, 80, 45); });
 }
 void BM_Gray(benchmark::State& s) {
-    RunKernel(s, [](const std::uint8_t* d) { return GrayDib(d); }, static_cast<int>(s.range(0)));
+    RunKernel(
+        s, [](const std::uint8_t* d) { return GrayDib(d); }, static_cast<int>(s.range(0)));
 }
 void BM_Negative(benchmark::State& s) {
     RunKernel(s, [](const std::uint8_t* d) { return NegativeDib(d); });
@@ -109,9 +110,8 @@ void BM_MirrorVertical(benchmark::State& s) {
     RunKernel(s, [](const std::uint8_t* d) { return MirrorVerticalDib(d); });
 }
 void BM_Rotate(benchmark::State& s) {
-    RunKernel(s, [&](const std::uint8_t* d) {
-        return RotateDib(d, static_cast<int>(s.range(0)), 0);
-    });
+    RunKernel(s,
+              [&](const std::uint8_t* d) { return RotateDib(d, static_cast<int>(s.range(0)), 0); });
 }
 
 // The outside peer, as a whole process on raw RGBA files (the cheapest input and output it
@@ -130,7 +130,8 @@ public:
         const std::size_t dibSize = DibSize(Source());
         std::uint8_t fileHeader[14] = {'B', 'M'};
         const auto put32 = [&](int at, std::uint32_t v) {
-            for (int i = 0; i < 4; ++i) fileHeader[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
+            for (int i = 0; i < 4; ++i)
+                fileHeader[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
         };
         put32(2, static_cast<std::uint32_t>(14 + dibSize));
         put32(10, 14 + 40);
@@ -156,7 +157,9 @@ PeerFiles& Files() {
     return files;
 }
 
-bool HavePeer() { return std::system("command -v convert-im6.q16 >/dev/null 2>&1") == 0; }
+bool HavePeer() {
+    return std::system("command -v convert-im6.q16 >/dev/null 2>&1") == 0;
+}
 
 void RunPeer(benchmark::State& state, const std::string& operation) {
     if (!HavePeer()) {
@@ -166,15 +169,19 @@ void RunPeer(benchmark::State& state, const std::string& operation) {
         return;
     }
     const std::string size = std::to_string(kWidth) + "x" + std::to_string(kHeight);
-    const std::string cmd = "convert-im6.q16 -size " + size + " -depth 8 rgba:'" +
-                            Files().In() + "' " + operation + " rgba:'" + Files().Out() + "'";
+    const std::string cmd = "convert-im6.q16 -size " + size + " -depth 8 rgba:'" + Files().In() +
+                            "' " + operation + " rgba:'" + Files().Out() + "'";
     for (auto _ : state)
         if (std::system(cmd.c_str()) != 0) state.SkipWithError("peer process failed");
     SetPixels(state);
 }
 
-void BM_PeerGaussianBlur50(benchmark::State& s) { RunPeer(s, "-gaussian-blur 24x8"); }
-void BM_PeerReadWriteOnly(benchmark::State& s) { RunPeer(s, ""); }
+void BM_PeerGaussianBlur50(benchmark::State& s) {
+    RunPeer(s, "-gaussian-blur 24x8");
+}
+void BM_PeerReadWriteOnly(benchmark::State& s) {
+    RunPeer(s, "");
+}
 
 // Whole processes on the same BMP file: our command line against the outside program.
 void RunProcess(benchmark::State& state, const std::string& cmd) {
@@ -200,8 +207,8 @@ void BM_ProcessGaussianBlur50Bmp(benchmark::State& s) {
                       "' --effect gaussian-blur=50 '" + Files().InBmp() + "'");
 }
 void BM_ProcessReadWriteOnlyBmp(benchmark::State& s) {
-    RunProcess(s, std::string("'") + MIRABEL_CLI_PATH + "' --export '" + Files().OutBmp() +
-                      "' '" + Files().InBmp() + "'");
+    RunProcess(s, std::string("'") + MIRABEL_CLI_PATH + "' --export '" + Files().OutBmp() + "' '" +
+                      Files().InBmp() + "'");
 }
 BENCHMARK(BM_ProcessGaussianBlur50Bmp)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ProcessReadWriteOnlyBmp)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
@@ -211,11 +218,21 @@ BENCHMARK(BM_Memcpy)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CopyDib)->UseRealTime()->Unit(benchmark::kMillisecond);
 // Sizes 3, 15 and 50 on every core, and 3 and 50 on one thread (what a small machine sees).
 BENCHMARK(BM_Blur)
-    ->Args({3, 0})->Args({15, 0})->Args({50, 0})->Args({3, 1})->Args({50, 1})
-    ->UseRealTime()->Unit(benchmark::kMillisecond);
+    ->Args({3, 0})
+    ->Args({15, 0})
+    ->Args({50, 0})
+    ->Args({3, 1})
+    ->Args({50, 1})
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GaussianBlur)
-    ->Args({3, 0})->Args({15, 0})->Args({50, 0})->Args({3, 1})->Args({50, 1})
-    ->UseRealTime()->Unit(benchmark::kMillisecond);
+    ->Args({3, 0})
+    ->Args({15, 0})
+    ->Args({50, 0})
+    ->Args({3, 1})
+    ->Args({50, 1})
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Sharpen)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Emboss)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Sunspot)->UseRealTime()->Unit(benchmark::kMillisecond);
@@ -227,7 +244,9 @@ BENCHMARK(BM_Rotate)->Arg(45)->Arg(90)->UseRealTime()->Unit(benchmark::kMillisec
 BENCHMARK(BM_PeerGaussianBlur50)->Iterations(2)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PeerReadWriteOnly)->Iterations(2)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PeerProcessGaussianBlur50Bmp)
-    ->Iterations(2)->UseRealTime()->Unit(benchmark::kMillisecond);
+    ->Iterations(2)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 // Console output as usual, plus the milliseconds per run of every benchmark for the ratios.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -236,8 +255,8 @@ public:
         ConsoleReporter::ReportRuns(runs);
         for (const Run& r : runs)
             if (!r.error_occurred && r.iterations > 0)
-                ms_[r.benchmark_name()] = r.real_accumulated_time * 1e3 /
-                                          static_cast<double>(r.iterations);
+                ms_[r.benchmark_name()] =
+                    r.real_accumulated_time * 1e3 / static_cast<double>(r.iterations);
     }
     void PrintRatios() const {
         const double floor = Get("BM_Memcpy/real_time");
