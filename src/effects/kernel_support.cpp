@@ -1,6 +1,10 @@
 #include "effects/kernel_support.h"
 
+#include <sys/mman.h>
+
 #include <atomic>
+#include <cstdlib>
+#include <cstring>
 #include <thread>
 #include <vector>
 
@@ -18,6 +22,33 @@ void SetKernelThreadCount(int threads) { g_threads.store(threads < 0 ? 0 : threa
 int KernelThreadCount() { return g_threads.load(); }
 
 namespace kernels {
+
+DibPtr NewDib32(std::int32_t width, std::int32_t height) {
+    if (width <= 0 || height <= 0 || std::int64_t{width} * height > kMaxImagePixels)
+        return nullptr;
+    const std::size_t pixels = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+    const std::size_t size = sizeof(BitmapInfoHeader) + 4 * pixels;
+    constexpr std::size_t kHugePage = std::size_t{2} << 20;
+    void* block = nullptr;
+    if (size >= 2 * kHugePage) {
+        const std::size_t rounded = (size + kHugePage - 1) / kHugePage * kHugePage;
+        block = std::aligned_alloc(kHugePage, rounded);
+        // Only advice: without huge pages the block works the same.
+        if (block) ::madvise(block, rounded, MADV_HUGEPAGE);
+    } else {
+        block = std::malloc(size);
+    }
+    if (!block) return nullptr;
+    BitmapInfoHeader h{};
+    h.biSize = sizeof(BitmapInfoHeader);
+    h.biWidth = width;
+    h.biHeight = height;
+    h.biPlanes = 1;
+    h.biBitCount = 32;
+    h.biCompression = kBiRgb;
+    std::memcpy(block, &h, sizeof h);
+    return DibPtr(static_cast<std::uint8_t*>(block));
+}
 
 bool IsKernelInput(const std::uint8_t* dib) {
     if (!dib) return false;

@@ -227,10 +227,14 @@ TEST(NegativeDib, InvertsColourKeepsAlphaAndTwiceIsIdentity) {
     const DibPtr once = NegativeDib(ToDib(im).get());
     EXPECT_EQ(FromDib(once.get()).px[0], Pack(255, 155, 0, 3));
     EXPECT_EQ(FromDib(once.get()).px[1], Pack(254, 253, 252, 255));
-    const DibPtr dib = ToDib(Ramp(7, 3));
-    const DibPtr twice = NegativeDib(NegativeDib(dib.get()).get());
-    ASSERT_EQ(DibSize(twice.get()), DibSize(dib.get()));
-    EXPECT_EQ(std::memcmp(twice.get(), dib.get(), DibSize(dib.get())), 0);
+    // Small and large blocks (large ones are allocated differently).
+    std::mt19937 rng(5);
+    for (const Image& im : {Ramp(7, 3), RandomImage(rng, 1200, 1000)}) {
+        const DibPtr dib = ToDib(im);
+        const DibPtr twice = NegativeDib(NegativeDib(dib.get()).get());
+        ASSERT_EQ(DibSize(twice.get()), DibSize(dib.get()));
+        EXPECT_EQ(std::memcmp(twice.get(), dib.get(), DibSize(dib.get())), 0);
+    }
 }
 
 // ---- rotation and mirrors ----

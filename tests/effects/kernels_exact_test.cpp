@@ -134,7 +134,9 @@ TEST(KernelExactness, OptimisedPathsEqualTheFormulaForAnyThreadCount) {
                              r.params);
                 const DibPtr fast = r.fast(dib.get());
                 ASSERT_TRUE(fast);
-                EXPECT_EQ(DibBitCount(fast.get()), 32);
+                // The same header as any new 32-bit block of that size.
+                const DibPtr plain = CreateDib(DibWidth(fast.get()), DibHeight(fast.get()), 32, 0);
+                EXPECT_EQ(std::memcmp(fast.get(), plain.get(), sizeof(BitmapInfoHeader)), 0);
                 EXPECT_TRUE(std::memcmp(before.data(), dib.get(), bytes) == 0) << "input changed";
                 const Image got = FromDib(fast.get());
                 ASSERT_EQ(got.width, r.reference.width);
