@@ -86,6 +86,14 @@ DibPtr ConvertTo24Bit(const std::uint8_t* dib, ProgressSink* progress, int offse
     const int bits = h.biBitCount;
     return ConvertRows(dib, 24, progress, offset,
                        [&](std::uint8_t* d, const std::uint8_t* s, std::int32_t w) {
+                           if (bits == 32) {  // the common export case: drop alpha
+                               for (std::int32_t x = 0; x < w; ++x) {
+                                   d[3 * x] = s[4 * x];
+                                   d[3 * x + 1] = s[4 * x + 1];
+                                   d[3 * x + 2] = s[4 * x + 2];
+                               }
+                               return;
+                           }
                            for (std::int32_t x = 0; x < w; ++x) {
                                std::uint8_t* o = d + 3 * x;
                                if (bits == 16) {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <regex>
+
 #include "../platform/codec/codec_test_support.h"
 #include "model/composite.h"
 #include "model/image_object.h"
@@ -212,6 +214,26 @@ TEST(CommandLineProgram, ReportsFailuresWithTheProgramsMessages) {
     r = RunProgram(dir, "--help");
     EXPECT_EQ(r.status, 0);
     EXPECT_NE(r.out.find("--tiff-compression"), std::string::npos);
+}
+
+TEST(CommandLineProgram, ShowsProgressOnlyOnATerminal) {
+    TempDir dir;
+    DibPtr src = test::MakeTestDib(24, 600, 800);
+    const std::string in = dir.File("in.bmp");
+    ASSERT_EQ(CImage().SaveImageFile(in, src.get(), 85, nullptr), 1);
+    // script(1) gives the program a terminal and copies what it writes there into a file.
+    const std::string log = dir.File("tty.txt");
+    const std::string cmd = "script -qec '\"" + std::string(MIRABEL_CLI_PATH) + "\" --export \"" +
+                            dir.File("o.tga") + "\" \"" + in + "\"' /dev/null > \"" + log + "\"";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    const auto bytes = test::ReadBytes(log);
+    const std::string tty(bytes.begin(), bytes.end());
+    EXPECT_NE(tty.find("Reading file in.bmp"), std::string::npos) << tty;
+    EXPECT_NE(tty.find("Saving file o.tga"), std::string::npos) << tty;
+    // Steps between the ends, and the end itself.
+    EXPECT_TRUE(std::regex_search(tty, std::regex("Reading file in\\.bmp +[1-9][0-9]?%"))) << tty;
+    EXPECT_TRUE(std::regex_search(tty, std::regex("Saving file o\\.tga +[1-9][0-9]?%"))) << tty;
+    EXPECT_NE(tty.find("Saving file o.tga 100%"), std::string::npos) << tty;
 }
 
 TEST(CommandLineProgram, InfoShowsTheOpenedDocument) {

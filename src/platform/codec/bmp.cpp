@@ -204,6 +204,7 @@ DibPtr LoadBmpMemory(const std::uint8_t* data, std::size_t size, ProgressSink* p
         for (std::int32_t y = 0; y < h; ++y) {
             const std::int32_t dst = topDown ? h - 1 - y : y;
             std::memcpy(bits + dst * stride, src + y * stride, stride);
+            if ((y & 255) == 0) ReportProgress(progress, 100 * y / h);
         }
         if (bitCount == 32) {
             // Without an alpha mask the fourth byte is undefined; all zero means opaque.

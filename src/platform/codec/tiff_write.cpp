@@ -2,6 +2,7 @@
 #include <tiffio.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "platform/codec/codec.h"
@@ -111,7 +112,11 @@ bool WriteTiffToFd(int fd, const std::uint8_t* dib, std::uint32_t compression,
             compression == kTiffDeflate)
             TIFFSetField(tif, TIFFTAG_PREDICTOR, PREDICTOR_HORIZONTAL);
     }
-    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(tif, 0));
+    // Strips of about 512 KiB: the encoders reset their tables per strip, so larger strips are
+    // faster, while readers that load a strip at a time still need little memory.
+    const tmsize_t rowBytes = std::max<tmsize_t>(1, TIFFScanlineSize(tif));
+    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP,
+                 TIFFDefaultStripSize(tif, static_cast<std::uint32_t>(std::max<tmsize_t>(1, 524288 / rowBytes))));
 
     const auto stride = static_cast<std::size_t>(DibStride(w, bits));
     const std::uint8_t* srcBits = DibBits(src);

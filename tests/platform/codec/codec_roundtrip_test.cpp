@@ -218,5 +218,37 @@ TEST(CodecTga, ImpossibleRunLengthSizesFail) {
     EXPECT_FALSE(LoadTgaMemory(f.data(), f.size()));
 }
 
+// Headers that promise more than the file can hold fail before the image is allocated.
+TEST(CodecLimits, SmallFilesClaimingLargeImagesFail) {
+    // PCX, 8 bits, 16000 x 16000, run-length encoded, 200 bytes of data.
+    std::vector<std::uint8_t> pcx(128 + 200, 0);
+    pcx[0] = 10;
+    pcx[1] = 5;
+    pcx[2] = 1;
+    pcx[3] = 8;
+    pcx[8] = pcx[10] = 0x7F;  // xMax = yMax = 16255
+    pcx[9] = pcx[11] = 0x3F;
+    pcx[65] = 1;
+    pcx[66] = 0x80;  // bytes per line 16256
+    pcx[67] = 0x3F;
+    EXPECT_FALSE(LoadPcxMemory(pcx.data(), pcx.size()));
+    // The same file with a line length far beyond its width.
+    pcx[8] = pcx[10] = 3;
+    pcx[9] = pcx[11] = 0;
+    EXPECT_FALSE(LoadPcxMemory(pcx.data(), pcx.size()));
+    pcx[66] = 4;
+    pcx[67] = 0;
+    EXPECT_TRUE(LoadPcxMemory(pcx.data(), pcx.size()));
+
+    // PSD, RGB, 16000 x 16000, PackBits, with row counts but almost no data.
+    std::vector<std::uint8_t> psd = {'8', 'B', 'P', 'S', 0, 1, 0, 0, 0, 0, 0, 0, 0, 3,
+                                     0, 0, 0x3E, 0x80, 0, 0, 0x3E, 0x80, 0, 8, 0, 3};
+    psd.insert(psd.end(), 12, 0);  // three empty sections
+    psd.push_back(0);
+    psd.push_back(1);  // PackBits
+    psd.resize(psd.size() + 16000 * 3 * 2 + 100, 0);
+    EXPECT_FALSE(LoadPsdCompositeMemory(psd.data(), psd.size()));
+}
+
 }  // namespace
 }  // namespace mirabel
