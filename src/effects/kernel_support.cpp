@@ -14,6 +14,7 @@ namespace mirabel {
 
 namespace {
 std::atomic<int> g_threads{0};
+std::atomic<bool> g_wideVectors{true};
 // Below this much work per thread, starting a thread costs more than it saves.
 constexpr std::int64_t kMinWorkPerThread = 1 << 16;
 }  // namespace
@@ -49,6 +50,9 @@ DibPtr NewDib32(std::int32_t width, std::int32_t height) {
     std::memcpy(block, &h, sizeof h);
     return DibPtr(static_cast<std::uint8_t*>(block));
 }
+
+void AllowWideVectors(bool allow) { g_wideVectors.store(allow); }
+bool WideVectorsAllowed() { return g_wideVectors.load(); }
 
 bool IsKernelInput(const std::uint8_t* dib) {
     if (!dib) return false;

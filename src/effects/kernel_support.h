@@ -21,6 +21,11 @@ inline std::int32_t Clamp(std::int32_t v, std::int32_t lo, std::int32_t hi) {
     return v < lo ? lo : (v > hi ? hi : v);
 }
 
+// Whether kernels may use instruction sets beyond the x86-64 baseline when the processor has
+// them (on by default). Tests turn it off to check the baseline paths give the same bytes.
+void AllowWideVectors(bool allow);
+bool WideVectorsAllowed();
+
 // Runs body(first, last) over consecutive bands of rows [0, rows) and returns when every band is
 // done. costPerRow (roughly the work of one row in pixel steps) decides how many threads are
 // worth starting; bands never overlap, so each output row is written by exactly one thread.
