@@ -1,9 +1,10 @@
 // Pixel kernels on a 4000 x 3000 image, each next to the physical floor of a plain copy of the
 // same pixels (memcpy into a buffer already touched, and a new block filled by CopyDib), and the
 // Gaussian at size 50 next to an outside Gaussian blur process at the same sigma. A table of
-// ratios follows the usual output.
+// ratios follows the usual output (run with --benchmark_repetitions=N to take the fastest of N).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -253,10 +254,14 @@ class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs)
-            if (!r.error_occurred && r.iterations > 0)
-                ms_[r.benchmark_name()] =
-                    r.real_accumulated_time * 1e3 / static_cast<double>(r.iterations);
+        // With --benchmark_repetitions the table keeps each benchmark's fastest repetition:
+        // on a shared machine the other load only ever adds time.
+        for (const Run& r : runs) {
+            if (r.error_occurred || r.iterations <= 0 || r.run_type != Run::RT_Iteration) continue;
+            const double ms = r.real_accumulated_time * 1e3 / static_cast<double>(r.iterations);
+            const auto [it, added] = ms_.emplace(r.benchmark_name(), ms);
+            if (!added) it->second = std::min(it->second, ms);
+        }
     }
     void PrintRatios() const {
         const double floor = Get("BM_Memcpy/real_time");
