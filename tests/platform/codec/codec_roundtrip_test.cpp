@@ -143,6 +143,20 @@ TEST(CodecSave, AFailedSaveLeavesTheExistingFileAndNoLeftovers) {
     EXPECT_EQ(CImage().SaveImageFile(dir.File("missing/a.png"), src.get(), 85, nullptr), 0);
 }
 
+TEST(CodecSave, AReplacedFileKeepsItsPermissions) {
+    TempDir dir;
+    const std::string path = dir.File("p.png");
+    test::WriteBytes(path, {1});
+    std::filesystem::permissions(path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+                                           std::filesystem::perms::group_read);
+    DibPtr src = test::MakeTestDib(24);
+    ASSERT_EQ(CImage().SaveImageFile(path, src.get(), 85, nullptr), 1);
+    EXPECT_EQ(std::filesystem::status(path).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+                  std::filesystem::perms::group_read);
+    EXPECT_GT(test::ReadBytes(path).size(), 8u);
+}
+
 class Recorder : public ProgressSink {
 public:
     void ReportProgress(int percent) override { values.push_back(percent); }
