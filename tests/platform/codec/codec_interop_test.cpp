@@ -122,6 +122,13 @@ TEST_F(CodecInterop, DamagedFilesNeverReadOutsideTheirBuffers) {
     }
 }
 
+TEST_F(CodecInterop, JpegWithEndlessScansIsRefused) {
+    const auto few = test::ReadBytes(dir_->File("scans_10.jpg"));
+    const auto many = test::ReadBytes(dir_->File("scans_600.jpg"));
+    EXPECT_TRUE(LoadJpegMemory(few.data(), few.size()));
+    EXPECT_FALSE(LoadJpegMemory(many.data(), many.size()));
+}
+
 struct WriteCase {
     const char* file;
     int bits;

@@ -8,6 +8,7 @@
                            writes PIL's decoding of FILE as: width, height (4 bytes each, little
                            endian) and RGBA rows top-down.
 """
+import io
 import os
 import struct
 import subprocess
@@ -288,6 +289,15 @@ def make(out):
     # PSD composite
     im("im_rgb.psd", [src_png])
     im("im_grey.psd", [src_png, "-colorspace", "gray"])
+
+    # Progressive JPEG with its last scan repeated: a few repeats decode, hundreds are refused.
+    buf = io.BytesIO()
+    rgb.save(buf, "JPEG", progressive=True, quality=90)
+    data = buf.getvalue()
+    last_scan = data[data.rfind(b"\xff\xda"):-2]
+    for name, repeats in (("scans_10.jpg", 10), ("scans_600.jpg", 600)):
+        with open(os.path.join(out, name), "wb") as f:
+            f.write(data[:-2] + last_scan * repeats + b"\xff\xd9")
 
     with open(os.path.join(out, "manifest.txt"), "w") as m:
         for name, tol in entries:
