@@ -54,6 +54,7 @@ CChildFrame* CDocTemplate::Attach(CDocument* document) {
     connect(frame, &CChildFrame::frameDestroying, this, [this, document] {
         if (documents_.removeOne(document)) emit documentClosed(document);
     });
+    emit frameCreated(frame);
     if (area_) area_->addSubWindow(frame);
     emit documentOpened(document);
     frame->showMaximized();

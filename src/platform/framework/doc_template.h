@@ -41,6 +41,8 @@ public:
 signals:
     void documentOpened(mirabel::CDocument* document);
     void documentClosed(mirabel::CDocument* document);
+    // A child frame was made for a document, before it is shown.
+    void frameCreated(mirabel::CChildFrame* frame);
 
 private:
     CChildFrame* Attach(CDocument* document);
