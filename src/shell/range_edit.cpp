@@ -56,6 +56,8 @@ void CRangeEdit::focusOutEvent(QFocusEvent* event) {
     // our own error box, skips the check.
     if (IsCancelControl(QApplication::focusWidget())) return;
     if (blocked_) return;
+    // A dialog that is closing or being destroyed takes the focus with it; nothing to check.
+    if (!window()->isVisible()) return;
     Check(CheckKind::Focus);
 }
 

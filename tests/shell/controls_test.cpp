@@ -73,13 +73,14 @@ protected:
         QTest::keyClicks(edit, text);
     }
 
+    qint64 now = 10000;
+    QStringList errors;
+    bool focusDuringError = false;
+    // Last, so that it goes first: its controls may still call back while they are destroyed.
     QDialog dialog;
     CRangeEdit* edit = nullptr;
     QLineEdit* other = nullptr;
     QPushButton* cancel = nullptr;
-    qint64 now = 10000;
-    QStringList errors;
-    bool focusDuringError = false;
 };
 
 TEST_F(RangeEditTest, FocusCheckRefusesValueOutOfRangeAndKeepsFocus) {
