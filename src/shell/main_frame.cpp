@@ -36,6 +36,7 @@ const char kIdleMessage[] = "Ready";
 CMainFrame::CMainFrame(CommandTable* commands, QWidget* parent)
     : QMainWindow(parent), commands_(commands) {
     setObjectName(QStringLiteral("mainFrame"));
+    qRegisterMetaType<CChildFrame*>();
     setWindowIcon(AppIcon());
     setDockOptions(QMainWindow::AnimatedDocks | QMainWindow::AllowTabbedDocks);
 
@@ -96,7 +97,13 @@ CMainFrame::CMainFrame(CommandTable* commands, QWidget* parent)
     UpdateTitle();
 }
 
-CMainFrame::~CMainFrame() { StoreColorsOnce(); }
+CMainFrame::~CMainFrame() {
+    StoreColorsOnce();
+    // Frames still open go with the window; they must not call back into it while it is
+    // being taken apart.
+    mdi_->disconnect(this);
+    for (QMdiSubWindow* sub : mdi_->subWindowList()) sub->disconnect(this);
+}
 
 CDocument* CMainFrame::ActiveDocument() const {
     CChildFrame* frame = ActiveFrame();
@@ -270,8 +277,10 @@ void CMainFrame::FillMenu(QMenu* menu, const std::vector<MenuItemDef>& items) {
             }
             case MenuItemKind::RecentFiles: {
                 if (!openRecent_) break;
-                QAction* marker = menu->addSeparator();
+                // An invisible anchor: the entries go in front of it each time the menu opens.
+                auto* marker = new QAction(menu);
                 marker->setVisible(false);
+                menu->addAction(marker);
                 recentMarkers_.insert(menu, marker);
                 connect(menu, &QMenu::aboutToShow, this, [this, menu] { RefreshRecentFiles(menu); });
                 RefreshRecentFiles(menu);
@@ -280,8 +289,7 @@ void CMainFrame::FillMenu(QMenu* menu, const std::vector<MenuItemDef>& items) {
         }
     }
     // No separator at the end.
-    while (!menu->actions().isEmpty() && menu->actions().last()->isSeparator() &&
-           menu->actions().last()->isVisible())
+    while (!menu->actions().isEmpty() && menu->actions().last()->isSeparator())
         menu->removeAction(menu->actions().last());
 }
 
@@ -297,6 +305,7 @@ void CMainFrame::RefreshRecentFiles(QMenu* menu) {
     if (entries.isEmpty()) {
         auto* none = new QAction(QStringLiteral("Recent File"), menu);
         none->setEnabled(false);
+        none->setData(cmd::kFileMruFirst);
         added.append(none);
     }
     for (int i = 0; i < entries.size(); ++i) {

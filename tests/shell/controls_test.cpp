@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include "qt_print.h"
+
 #include "platform/framework/control_id.h"
 #include "shell/digit_edit.h"
 #include "shell/hover_button.h"

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "../../shell/qt_print.h"
+
 #include "platform/framework/child_frame.h"
 #include "platform/framework/command_table.h"
 #include "platform/framework/doc_template.h"
