@@ -96,10 +96,13 @@ void CMirabelApp::RegisterCommands() {
     commands_.Register(cmd::kAppAbout, [this] { OnAbout(); });
     commands_.Register(cmd::kPreferences, [this] { OnPreferences(); });
     commands_.Register(cmd::kFilePageSetup, [this] { OnPrintSetup(); });
-    if (!template_) return;
-    commands_.Register(cmd::kFileNew, [this] { OnFileNew(); });
-    commands_.Register(cmd::kFileOpen, [this] { OnFileOpen(); });
-    if (frame_) frame_->SetOpenRecent([this](const QString& path) { return OpenDocumentFile(path); });
+    if (template_) {
+        commands_.Register(cmd::kFileNew, [this] { OnFileNew(); });
+        commands_.Register(cmd::kFileOpen, [this] { OnFileOpen(); });
+        if (frame_)
+            frame_->SetOpenRecent([this](const QString& path) { return OpenDocumentFile(path); });
+    }
+    if (frame_) frame_->RebuildMenus();
 }
 
 void CMirabelApp::OnFileNew() {
