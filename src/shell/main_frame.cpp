@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QStatusTipEvent>
+#include <QTabBar>
 #include <QTimer>
 #include <QToolBar>
 #include <QUrl>
@@ -45,6 +46,8 @@ CMainFrame::CMainFrame(CommandTable* commands, QWidget* parent)
     mdi_->setDocumentMode(true);
     mdi_->setTabsClosable(true);
     mdi_->setTabsMovable(true);
+    // Tabs as wide as their titles, not stretched across the window.
+    if (auto* tabs = mdi_->findChild<QTabBar*>()) tabs->setExpanding(false);
     setCentralWidget(mdi_);
 
     // Prompts and tooltips of every command in the tables.
@@ -219,6 +222,11 @@ void CMainFrame::RegisterFrameCommands() {
 
     commands_->Register(cmd::kHelpTopics, [this] { OpenHelp(); });
     commands_->Register(cmd::kContextHelp, [this] { OpenHelp(); });
+
+    // Close the active document's window, asking first when it has unsaved changes.
+    commands_->Register(
+        cmd::kFileClose, [this] { if (CChildFrame* frame = ActiveFrame()) frame->close(); },
+        [this](CommandUi& ui) { ui.Enable(ActiveFrame() != nullptr); });
 
     auto hasFrames = [this](CommandUi& ui) { ui.Enable(!mdi_->subWindowList().isEmpty()); };
     commands_->Register(cmd::kWindowCascade, [this] { mdi_->cascadeSubWindows(); }, hasFrames);

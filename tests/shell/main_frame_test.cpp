@@ -259,7 +259,7 @@ TEST_F(MainFrameTest, CommandsWithoutHandlerAreLeftOut) {
               (QStringList{"&Help", "  &Help Topics\tF1 [57667]", "  -", "  &About Mirabel... [57664]"}));
 
     // A submenu with one handled item appears, with only that item.
-    docTemplate->OpenNewDocument();
+    CChildFrame* child = docTemplate->OpenNewDocument();
     commands.Register(cmd::kMirrorVertical, [] {});
     frame->RebuildMenus();
     menus = WalkMenuBar(frame->menuBar());
@@ -269,6 +269,11 @@ TEST_F(MainFrameTest, CommandsWithoutHandlerAreLeftOut) {
                            "  &Status Bar [59393]", "&Window", "  &Cascade [57650]",
                            "  &Tile [57651]", "  &Arrange Icons [57649]", "&Help",
                            "  &Help Topics\tF1 [57667]", "  -", "  &About Mirabel... [57664]"}));
+    // The frame closes the active document itself.
+    EXPECT_EQ(menus.mid(0, 3), (QStringList{"&File", "  &Close [57602]", "  -"}));
+    QSignalSpy destroying(child, &CChildFrame::frameDestroying);
+    commands.Execute(cmd::kFileClose);
+    EXPECT_EQ(destroying.count(), 1);
 }
 
 TEST_F(MainFrameTest, ToolbarsFollowTheTablesAndCarryPrompts) {
