@@ -52,10 +52,7 @@ protected:
         SetControlId(edit, 1001);
         edit->SetRange(1, 2000);
         edit->SetClock([this] { return now; });
-        edit->SetShowError([this](CRangeEdit* e, const QString& text) {
-            errors << text;
-            focusDuringError = QApplication::focusWidget() == e;
-        });
+        edit->SetShowError([this](CRangeEdit*, const QString& text) { errors << text; });
         other = new QLineEdit(&dialog);
         auto* box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
         cancel = box->button(QDialogButtonBox::Cancel);
@@ -77,7 +74,6 @@ protected:
 
     qint64 now = 10000;
     QStringList errors;
-    bool focusDuringError = false;
     // Last, so that it goes first: its controls may still call back while they are destroyed.
     QDialog dialog;
     CRangeEdit* edit = nullptr;
