@@ -6,6 +6,9 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+#include <QEnterEvent>
+
+#include <algorithm>
 #include <climits>
 
 #include <gtest/gtest.h>
@@ -260,6 +263,50 @@ TEST(MaskedPixmapTest, KeyColourBecomesTransparent) {
     const QImage out = MaskedPixmap(image, qRgb(0xC0, 0xC0, 0xC0)).toImage();
     EXPECT_EQ(qAlpha(out.pixel(0, 0)), 0);
     EXPECT_EQ(qAlpha(out.pixel(1, 0)), 255);
+}
+
+}  // namespace
+}  // namespace mirabel
+
+namespace mirabel {
+namespace {
+
+// The top-left pixel of the outer frame shows how a hover button is drawn: lighter than the face
+// when raised, darker when sunken, the face itself when flat.
+TEST(HoverButtonTest, RaisedOnlyWhileHotAndSunkenWhileLatched) {
+    QWidget window;
+    auto* button = new CLatchedBitmapButton(&window);
+    button->setGeometry(0, 0, 40, 40);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const QColor face = button->palette().color(QPalette::Button);
+    auto corner = [button] { return button->grab().toImage().pixelColor(0, 0); };
+    auto lighter = [&face](const QColor& c) {
+        return c.red() == std::min(255, face.red() + 82) && c.green() == std::min(255, face.green() + 85);
+    };
+    auto darker = [&face](const QColor& c) {
+        return c.red() == std::max(0, face.red() - 82) && c.green() == std::max(0, face.green() - 85);
+    };
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(button, &leave);  // wherever the test's pointer happens to be
+    EXPECT_FALSE(button->IsHot());
+    EXPECT_EQ(corner(), face) << "flat while the pointer is elsewhere";
+    EXPECT_EQ(button->cursor().shape(), Qt::PointingHandCursor);
+
+    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+    QApplication::sendEvent(button, &enter);
+    EXPECT_TRUE(button->IsHot());
+    EXPECT_TRUE(lighter(corner())) << "raised under the pointer";
+
+    button->SetLatched(true);
+    EXPECT_TRUE(darker(corner())) << "latched looks pressed";
+
+    QApplication::sendEvent(button, &leave);
+    EXPECT_TRUE(darker(corner())) << "still pressed after the pointer leaves";
+    button->SetLatched(false);
+    EXPECT_EQ(corner(), face) << "un-latched and not hot: flat again";
+    QApplication::sendEvent(button, &enter);
+    EXPECT_TRUE(lighter(corner()));
 }
 
 }  // namespace
