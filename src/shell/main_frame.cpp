@@ -23,6 +23,7 @@
 #include "shell/color_button.h"
 #include "shell/command_ids.h"
 #include "shell/menu_table.h"
+#include "shell/options_panel.h"
 #include "shell/progress_status_bar.h"
 #include "shell/shell_icons.h"
 
@@ -149,6 +150,18 @@ void CMainFrame::AddPanel(int toggleId, QDockWidget* panel, Qt::DockWidgetArea a
     panel->setAllowedAreas(Qt::AllDockWidgetAreas);
     addDockWidget(area, panel);
     RegisterToggle(toggleId, panel);
+}
+
+void CMainFrame::InstallOptionsPage(int kind, QWidget* page, std::function<void(int)> setParameter) {
+    if (!options_) {
+        options_ = new COptionsPanelBar(this);
+        AddPanel(cmd::kViewOptionsPanel, options_, Qt::RightDockWidgetArea);
+    }
+    options_->SetPage(kind, page, std::move(setParameter));
+}
+
+void CMainFrame::ShowOptionsPage(int kind, int parameter) {
+    if (options_) options_->ShowOptionsPage(kind, parameter);
 }
 
 void CMainFrame::SetOpenRecent(std::function<bool(const QString&)> open) {

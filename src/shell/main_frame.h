@@ -20,6 +20,7 @@ namespace mirabel {
 
 class CChildFrame;
 class CColorButton;
+class COptionsPanelBar;
 class CDocTemplate;
 class CDocument;
 class CProgressStatusBar;
@@ -53,6 +54,12 @@ public:
 
     // A docking panel arriving with its contents; its View toggle gets a handler.
     void AddPanel(int toggleId, QDockWidget* panel, Qt::DockWidgetArea area);
+
+    // The options panel, created (and docked on the right) with its first page.
+    void InstallOptionsPage(int kind, QWidget* page, std::function<void(int)> setParameter = {});
+    // Shows the page a tool asks for; does nothing before any page is installed.
+    void ShowOptionsPage(int kind, int parameter);
+    COptionsPanelBar* optionsPanel() const { return options_; }
 
     // Opening a recent file; the recent-file list shows only when this is set.
     void SetOpenRecent(std::function<bool(const QString& path)> open);
@@ -103,6 +110,7 @@ private:
     QToolBar* drawBar_ = nullptr;
     CColorButton* fore_ = nullptr;
     CColorButton* back_ = nullptr;
+    COptionsPanelBar* options_ = nullptr;
     QList<QAction*> colorSlots_;
     QList<QMenu*> docMenus_;
     QList<QMenu*> emptyMenus_;

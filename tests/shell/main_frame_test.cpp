@@ -21,6 +21,7 @@
 #include "shell/command_ids.h"
 #include "shell/main_frame.h"
 #include "shell/menu_table.h"
+#include "shell/options_panel.h"
 #include "shell/progress_status_bar.h"
 #include "shell/shell_icons.h"
 
@@ -433,6 +434,59 @@ TEST(ShellIconsTest, EveryToolbarCommandHasItsOwnIcon) {
             }
         }
     EXPECT_FALSE(AppIcon().pixmap(64, 64).isNull());
+}
+
+}  // namespace
+}  // namespace mirabel
+
+namespace mirabel {
+namespace {
+
+TEST_F(MainFrameTest, OptionsPanelShowsThePageTheToolAsksFor) {
+    EXPECT_EQ(frame->optionsPanel(), nullptr);
+    EXPECT_FALSE(commands.HasHandler(cmd::kViewOptionsPanel)) << "no panel, no toggle";
+    frame->ShowOptionsPage(2, 1);  // nothing to show yet; nothing breaks
+
+    QList<int> selectionParams, shapeParams, layoutParams;
+    QWidget* pages[8] = {};
+    for (int kind = 1; kind <= 7; ++kind) {
+        pages[kind] = new QWidget;
+        pages[kind]->setFixedSize(100 + kind, 50);
+        std::function<void(int)> setter;
+        if (kind == 1) setter = [&](int p) { layoutParams << p; };
+        if (kind == 2) setter = [&](int p) { selectionParams << p; };
+        if (kind == 5) setter = [&](int p) { shapeParams << p; };
+        frame->InstallOptionsPage(kind, pages[kind], setter);
+    }
+    COptionsPanelBar* panel = frame->optionsPanel();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->windowTitle(), QStringLiteral("Options Panel"));
+    EXPECT_EQ(frame->dockWidgetArea(panel), Qt::RightDockWidgetArea);
+    EXPECT_TRUE(commands.HasHandler(cmd::kViewOptionsPanel));
+    QApplication::processEvents();
+    // Only the first page shows at first.
+    for (int kind = 1; kind <= 7; ++kind) EXPECT_EQ(pages[kind]->isVisible(), kind == 1) << kind;
+
+    struct Step {
+        int kind, parameter;
+        int shown;  // 0: none
+    } const steps[] = {{2, 1, 2}, {2, 0, 2}, {5, 1, 5}, {0, 0, 0}, {6, 9, 6}, {1, 4, 1}};
+    for (const Step& s : steps) {
+        frame->ShowOptionsPage(s.kind, s.parameter);
+        for (int kind = 1; kind <= 7; ++kind)
+            EXPECT_EQ(pages[kind]->isVisible(), kind == s.shown) << s.kind << " page " << kind;
+    }
+    // The parameter reaches only the selection and shape pages.
+    EXPECT_EQ(selectionParams, (QList<int>{1, 0}));
+    EXPECT_EQ(shapeParams, (QList<int>{1}));
+    EXPECT_TRUE(layoutParams.isEmpty());
+
+    // Pages sit at the top, centred, again after a resize.
+    QWidget* area = panel->widget();
+    area->resize(300, 400);
+    QApplication::processEvents();
+    EXPECT_EQ(pages[1]->pos(), QPoint((300 - 101) / 2, 0));
+    EXPECT_EQ(pages[7]->pos(), QPoint((300 - 107) / 2, 0));
 }
 
 }  // namespace
