@@ -58,7 +58,7 @@ bool CMirabelApp::InitInstance(const QStringList& arguments) {
         settings_.PaintForeColor = fore;
         settings_.PaintBackgndColor = back;
     });
-    frame->SetCanClose([this] { return !template_ || template_->SaveAllModified(); });
+    frame->SetCanClose([this] { return !template_ || template_->PrepareToCloseAll(); });
     if (env_.frameSettings) frame->recentFiles().Load(*env_.frameSettings);
     if (template_) frame->WatchTemplate(template_.get());
     RegisterCommands();

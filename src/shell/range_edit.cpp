@@ -21,7 +21,7 @@ CRangeEdit::CRangeEdit(QWidget* parent) : QLineEdit(parent), showError_(&ShowErr
     elapsed_.start();
     timer_.setInterval(timing_.checkIntervalMs);
     connect(&timer_, &QTimer::timeout, this, &CRangeEdit::OnCheckTimer);
-    connect(this, &QLineEdit::textEdited, this, [this] {
+    connect(this, &QLineEdit::textChanged, this, [this] {
         lastEdit_ = Now();
         pending_ = true;
     });

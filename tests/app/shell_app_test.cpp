@@ -148,6 +148,38 @@ TEST(MirabelAppTest, CommandLineCreatesOrOpensTheOnlyDocument) {
               QFileInfo(picture).absoluteFilePath());
 }
 
+SaveAnswer g_answer = SaveAnswer::Discard;
+int g_asked = 0;
+SaveAnswer CountingAsk(const QString&) {
+    ++g_asked;
+    return g_answer;
+}
+
+TEST(MirabelAppTest, ExitAsksEachModifiedDocumentOnce) {
+    CDocument::SetAskSave(&CountingAsk);
+    MemoryProfileStore store;
+    AppEnvironment env;
+    env.profile = &store;
+    CMirabelApp app(env);
+    app.SetDocumentKind([] { return new CDocument; }, [](CDocument*) { return new QWidget; });
+    ASSERT_TRUE(app.InitInstance({QStringLiteral("mirabel")}));
+    app.docTemplate()->OpenNewDocument();
+    for (CDocument* doc : app.docTemplate()->documents()) doc->SetModifiedFlag(true);
+
+    g_answer = SaveAnswer::Cancel;
+    g_asked = 0;
+    EXPECT_FALSE(app.mainFrame()->close());
+    EXPECT_EQ(g_asked, 1) << "the first Cancel stops the questions";
+    EXPECT_EQ(app.docTemplate()->documents().size(), 2);
+
+    g_answer = SaveAnswer::Discard;
+    g_asked = 0;
+    EXPECT_TRUE(app.mainFrame()->close());
+    EXPECT_EQ(g_asked, 2);
+    EXPECT_TRUE(app.docTemplate()->documents().isEmpty());
+    CDocument::SetAskSave(nullptr);
+}
+
 TEST(MirabelAppTest, DataFolderIsFoundBesideOrAboveTheProgram) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());

@@ -45,6 +45,12 @@ bool CDocTemplate::SaveAllModified() {
     return true;
 }
 
+bool CDocTemplate::PrepareToCloseAll() {
+    if (!SaveAllModified()) return false;
+    for (CDocument* document : documents_) document->SetModifiedFlag(false);
+    return true;
+}
+
 CChildFrame* CDocTemplate::Attach(CDocument* document) {
     QWidget* view = makeView_ ? makeView_(document) : new QWidget;
     auto* frame = new CChildFrame(document, view);

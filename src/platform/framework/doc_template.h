@@ -37,6 +37,9 @@ public:
     const QList<CDocument*>& documents() const { return documents_; }
     // Asks every modified document whether to save; false when the user cancels.
     bool SaveAllModified();
+    // Before the program closes every window: asks each modified document once; when nobody
+    // cancels, the documents are marked as settled so that closing their frames asks no more.
+    bool PrepareToCloseAll();
 
 signals:
     void documentOpened(mirabel::CDocument* document);
