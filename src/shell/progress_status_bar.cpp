@@ -7,7 +7,9 @@
 namespace mirabel {
 
 void StatusProgressSink::ReportProgress(int percent) {
-    if (!bar_) return;
+    // Readers report often (per row, per record); only a new position is worth a repaint, so an
+    // operation paints the bar at most 101 times.
+    if (!bar_ || bar_->value() == percent) return;
     bar_->setValue(percent);
     // Paint the bar now; the rest of the window waits until the operation ends.
     if (bar_->isVisible()) bar_->repaint();

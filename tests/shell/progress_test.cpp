@@ -86,6 +86,9 @@ TEST_F(ProgressTest, ReportRepaintsOnlyTheBarAtOnce) {
     EXPECT_EQ(bar->progressBar()->value(), 40);
     EXPECT_GE(barPaints.count, 1) << "the bar paints during the report, not later";
     EXPECT_EQ(otherEvents.count, 0) << "no other event is served";
+    const int painted = barPaints.count;
+    for (int i = 0; i < 1000; ++i) ReportProgress(scope.sink(), 40);
+    EXPECT_EQ(barPaints.count, painted) << "the same position is not painted again";
     ReportProgress(scope.sink(), 250);
     EXPECT_EQ(bar->progressBar()->value(), 100);
 
