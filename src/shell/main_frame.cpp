@@ -218,8 +218,9 @@ void CMainFrame::CreateToolbars() {
 void CMainFrame::RegisterToggle(int id, QWidget* bar) {
     QPointer<QWidget> target(bar);
     commands_->Register(
-        id, [target] { if (target) target->setVisible(!target->isVisible()); },
-        [target](CommandUi& ui) { ui.SetCheck(target && target->isVisible()); });
+        // isHidden, not isVisible: the check mark must be right before the window first shows.
+        id, [target] { if (target) target->setVisible(target->isHidden()); },
+        [target](CommandUi& ui) { ui.SetCheck(target && !target->isHidden()); });
     QAction* action = commands_->Action(id);
     action->setCheckable(true);
 }
@@ -229,9 +230,8 @@ void CMainFrame::RegisterFrameCommands() {
     RegisterToggle(cmd::kViewDrawingToolbar, drawBar_);
     RegisterToggle(cmd::kViewStatusBar, status_);
     // A bar hidden by other means (its context menu) keeps its check mark honest.
-    for (QWidget* bar : {static_cast<QWidget*>(mainBar_), static_cast<QWidget*>(drawBar_)})
-        if (auto* tb = qobject_cast<QToolBar*>(bar))
-            connect(tb, &QToolBar::visibilityChanged, commands_, &CommandTable::UpdateAll);
+    for (QToolBar* bar : {mainBar_, drawBar_})
+        connect(bar, &QToolBar::visibilityChanged, commands_, &CommandTable::UpdateAll);
 
     commands_->Register(cmd::kHelpTopics, [this] { OpenHelp(); });
     commands_->Register(cmd::kContextHelp, [this] { OpenHelp(); });

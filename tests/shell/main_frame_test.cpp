@@ -344,6 +344,12 @@ TEST_F(MainFrameTest, AcceleratorsAreBoundToTheirCommands) {
 }
 
 TEST_F(MainFrameTest, ViewTogglesFollowTheirBars) {
+    // Checked before the window ever shows.
+    CommandTable freshCommands;
+    CMainFrame unshown(&freshCommands);
+    freshCommands.UpdateAll();
+    EXPECT_TRUE(freshCommands.Action(cmd::kViewStatusBar)->isChecked());
+
     QAction* toggle = commands.Action(cmd::kViewDrawingToolbar);
     commands.UpdateAll();
     EXPECT_TRUE(toggle->isChecked());
