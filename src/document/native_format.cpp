@@ -115,9 +115,9 @@ bool ReadPictureMemory(const std::uint8_t* data, std::size_t size, CPicture& pic
         r.offset = GetU32(p + 68);
 
         if (r.width == 0 || r.height == 0) return false;
+        if (r.width > kMaxImagePixels || r.height > kMaxImagePixels) return false;
         const std::int64_t pixels = std::int64_t{r.width} * r.height;
-        if (r.width > kMaxImagePixels || r.height > kMaxImagePixels || pixels > kMaxImagePixels)
-            return false;
+        if (pixels > kMaxImagePixels) return false;
         totalPixels += pixels;
         if (totalPixels > kMaxTotalPixels) return false;
         if (!PositionOk(r.x) || !PositionOk(r.y)) return false;
