@@ -266,6 +266,7 @@ bool WriteNative(const CPicture& picture, ByteOut& out, ProgressSink* progress) 
     }
     if (!out.Append(records.data(), records.size())) return false;
 
+    ReportProgress(progress, 0);
     std::uint64_t position = kNativeHeaderSize + records.size();
     std::vector<std::uint8_t> packed;
     i = 0;

@@ -171,7 +171,7 @@ TEST(NativeFormat, EverythingRoundTripsAndRewritesIdentically) {
     const std::string path = dir.File("sample.mrb");
     RecordingProgress writing;
     ASSERT_TRUE(WritePictureFile(path, p, &writing));
-    EXPECT_EQ(writing.seen, (std::vector<int>{33, 66, 100}));
+    EXPECT_EQ(writing.seen, (std::vector<int>{0, 33, 66, 100}));
     const Bytes file = ReadAll(path);
     EXPECT_EQ(file, Written(p));
 
