@@ -6,6 +6,9 @@
 #include <vector>
 
 #include "app/cli.h"
+#include "app/export_options.h"
+#include "app/settings.h"
+#include "platform/profile/qsettings_store.h"
 
 int main(int argc, char** argv) {
     // A conversion allocates and frees several image-sized blocks in turn; keeping them in the
@@ -13,5 +16,11 @@ int main(int argc, char** argv) {
     mallopt(M_MMAP_THRESHOLD, 1 << 30);
     mallopt(M_TRIM_THRESHOLD, 1 << 30);
     std::vector<std::string> args(argv + 1, argv + argc);
-    return mirabel::RunCommandLine(args, stdout, stderr);
+    // Export options start from the user's settings, read and never written back.
+    mirabel::ExportOptions defaults;
+    if (mirabel::IsCommandLineRequest(args)) {
+        const mirabel::QSettingsProfileStore profile;
+        defaults = mirabel::ExportOptionsFromSettings(mirabel::LoadSettings(profile));
+    }
+    return mirabel::RunCommandLine(args, stdout, stderr, defaults);
 }

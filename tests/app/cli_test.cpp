@@ -136,10 +136,12 @@ struct ProgramRun {
     std::string out, err;
 };
 
-// The built program, run as a script would run it.
+// The built program, run as a script would run it, with a profile of its own inside dir (so the
+// settings of whoever runs the tests play no part).
 ProgramRun RunProgram(const TempDir& dir, const std::string& args) {
     const std::string out = dir.File("stdout.txt"), err = dir.File("stderr.txt");
-    const std::string cmd = std::string("\"") + MIRABEL_CLI_PATH + "\" " + args + " >\"" + out +
+    const std::string cmd = "XDG_CONFIG_HOME=\"" + dir.File("config") + "\" \"" +
+                            std::string(MIRABEL_CLI_PATH) + "\" " + args + " >\"" + out +
                             "\" 2>\"" + err + "\"";
     ProgramRun r;
     const int raw = std::system(cmd.c_str());
@@ -234,6 +236,69 @@ TEST(CommandLineProgram, ShowsProgressOnlyOnATerminal) {
     EXPECT_TRUE(std::regex_search(tty, std::regex("Reading file in\\.bmp +[1-9][0-9]?%"))) << tty;
     EXPECT_TRUE(std::regex_search(tty, std::regex("Saving file o\\.tga +[1-9][0-9]?%"))) << tty;
     EXPECT_NE(tty.find("Saving file o.tga 100%"), std::string::npos) << tty;
+}
+
+TEST(CommandLine, OptionsStartFromTheSettings) {
+    AppSettings s;
+    s.DefaultBackgroundColor = 0x00112233;
+    s.JPGQuality = 12;
+    s.TIFFEncodeMode = 8;
+    s.TGAEncodingRLE = 0;
+    s.BottomUpOrientation = 1;
+    s.Interlace = 1;
+    const ExportOptions o = ExportOptionsFromSettings(s);
+    EXPECT_EQ(o.backgroundColor, 0x00112233u);
+    EXPECT_EQ(o.jpgQuality, 12);
+    EXPECT_EQ(o.tiffEncodeMode, 8u);
+    EXPECT_FALSE(o.tgaEncodingRle);
+    EXPECT_TRUE(o.bottomUpOrientation);
+    EXPECT_TRUE(o.interlace);
+    EXPECT_EQ(o.bmpColors, BmpColors::kTrueColors);
+    // Command-line options override what the settings say.
+    std::string error;
+    const auto r = ParseCommandLine({"--export", "o.tga", "--tga-rle", "1", "i.png"}, error, o);
+    ASSERT_TRUE(r);
+    EXPECT_TRUE(r->options.tgaEncodingRle);
+    EXPECT_TRUE(r->options.bottomUpOrientation);
+    EXPECT_EQ(r->options.jpgQuality, 12);
+}
+
+TEST(CommandLineProgram, ReadsTheUsersSettingsAndNeverWritesThem) {
+    TempDir dir;
+    std::filesystem::create_directories(dir.File("config/Tolvane"));
+    const std::string conf = dir.File("config/Tolvane/Tolvane Mirabel.conf");
+    const std::string text = "[Default]\nTGAEncodingRLE=0\nDefaultBackgroundColor=255\n";
+    test::WriteBytes(conf, std::vector<std::uint8_t>(text.begin(), text.end()));
+    DibPtr clear = CreateFilledDib(4, 4, 0, 0);
+    const std::string in = dir.File("clear.png");
+    ASSERT_EQ(CImage().SaveImageFile(in, clear.get(), 85, nullptr), 1);
+    ProgramRun r = RunProgram(dir, "--export \"" + dir.File("a.tga") + "\" \"" + in + "\"");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto a = test::ReadBytes(dir.File("a.tga"));
+    EXPECT_EQ(a[2] & 8, 0);  // not run-length encoded
+    DibPtr back = CImage().LoadTGAFile(dir.File("a.tga"), nullptr);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(test::ToRgbaTopDown(back.get())[0], 255);  // red background (0x000000FF)
+    EXPECT_EQ(test::ToRgbaTopDown(back.get())[2], 0);
+    r = RunProgram(dir, "--export \"" + dir.File("b.tga") + "\" --tga-rle 1 \"" + in + "\"");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(test::ReadBytes(dir.File("b.tga"))[2] & 8, 8);
+    const auto after = test::ReadBytes(conf);
+    EXPECT_EQ(std::string(after.begin(), after.end()), text);
+}
+
+TEST(CommandLineProgram, NativeOutputKeepsTheOpenedNames) {
+    TempDir dir;
+    DibPtr src = test::MakeTestDib(24, 6, 4);
+    const std::string in = dir.File("in.bmp");
+    ASSERT_EQ(CImage().SaveImageFile(in, src.get(), 85, nullptr), 1);
+    const std::string mrb = dir.File("out.mrb");
+    ProgramRun r = RunProgram(dir, "--export \"" + mrb + "\" \"" + in + "\"");
+    ASSERT_EQ(r.status, 0) << r.err;
+    r = RunProgram(dir, "--info \"" + mrb + "\"");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("\"name\":\"Obj - 2\""), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\"visible\":true"), std::string::npos) << r.out;
 }
 
 TEST(CommandLineProgram, InfoShowsTheOpenedDocument) {
