@@ -104,7 +104,7 @@ private:
 
 bool IsCommandLineRequest(const std::vector<std::string>& args) {
     for (const std::string& a : args)
-        if (a == "--export" || a == "--info" || a == "--help" || a == "-h") return true;
+        if (a.rfind("--", 0) == 0 || a == "-h") return true;
     return false;
 }
 

@@ -27,7 +27,8 @@ std::optional<CliRequest> ParseCommandLine(const std::vector<std::string>& args,
                                            std::string& error,
                                            const ExportOptions& defaults = ExportOptions());
 
-// True when the arguments ask for a window-less run (--export, --info or --help).
+// True when the arguments ask for a window-less run: any long option (--export, --info, --help,
+// or a mistyped one, which then gets the usage text) or -h. Otherwise the editor starts.
 bool IsCommandLineRequest(const std::vector<std::string>& args);
 
 extern const char kCliUsage[];

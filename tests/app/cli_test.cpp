@@ -77,8 +77,13 @@ TEST(CommandLine, RefusesBadUsage) {
         for (const auto& a : args) joined += a + " ";
         EXPECT_FALSE(Parse(args)) << joined;
     }
+    // Any long option means a window-less run (bad ones get the usage text); a plain file name
+    // or nothing at all starts the editor.
     EXPECT_TRUE(IsCommandLineRequest({"a", "--info", "b"}));
+    EXPECT_TRUE(IsCommandLineRequest({"--jpg-quality", "5", "in.png"}));
+    EXPECT_TRUE(IsCommandLineRequest({"-h"}));
     EXPECT_FALSE(IsCommandLineRequest({"photo.png"}));
+    EXPECT_FALSE(IsCommandLineRequest({}));
 }
 
 TEST(CommandLine, FlagsAndHotSpotPerFormat) {
@@ -211,7 +216,7 @@ TEST(CommandLineProgram, ReportsFailuresWithTheProgramsMessages) {
     r = RunProgram(dir, "--export \"" + dir.File("x.png") + "\" --jpg-quality 500 \"" + in + "\"");
     EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.err.find("Usage: mirabel --export OUTPUT"), std::string::npos);
-    r = RunProgram(dir, "");
+    r = RunProgram(dir, "--jpg-quality 50 \"" + in + "\"");  // no --export
     EXPECT_EQ(r.status, 2);
     r = RunProgram(dir, "--help");
     EXPECT_EQ(r.status, 0);
