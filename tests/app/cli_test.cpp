@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
-#include <regex>
-
 #include "../platform/codec/codec_test_support.h"
 #include "model/composite.h"
 #include "model/image_object.h"
@@ -223,6 +221,21 @@ TEST(CommandLineProgram, ReportsFailuresWithTheProgramsMessages) {
     EXPECT_NE(r.out.find("--tiff-compression"), std::string::npos);
 }
 
+// True when some "<label> NN%" with NN from 1 to 99 appears.
+bool ShowsStepBetweenEnds(const std::string& tty, const std::string& label) {
+    for (std::size_t at = tty.find(label); at != std::string::npos; at = tty.find(label, at + 1)) {
+        std::size_t i = at + label.size();
+        while (i < tty.size() && tty[i] == ' ') ++i;
+        int value = 0, digits = 0;
+        while (i < tty.size() && std::isdigit(static_cast<unsigned char>(tty[i]))) {
+            value = value * 10 + (tty[i++] - '0');
+            ++digits;
+        }
+        if (digits > 0 && i < tty.size() && tty[i] == '%' && value > 0 && value < 100) return true;
+    }
+    return false;
+}
+
 TEST(CommandLineProgram, ShowsProgressOnlyOnATerminal) {
     TempDir dir;
     DibPtr src = test::MakeTestDib(24, 600, 800);
@@ -238,8 +251,8 @@ TEST(CommandLineProgram, ShowsProgressOnlyOnATerminal) {
     EXPECT_NE(tty.find("Reading file in.bmp"), std::string::npos) << tty;
     EXPECT_NE(tty.find("Saving file o.tga"), std::string::npos) << tty;
     // Steps between the ends, and the end itself.
-    EXPECT_TRUE(std::regex_search(tty, std::regex("Reading file in\\.bmp +[1-9][0-9]?%"))) << tty;
-    EXPECT_TRUE(std::regex_search(tty, std::regex("Saving file o\\.tga +[1-9][0-9]?%"))) << tty;
+    EXPECT_TRUE(ShowsStepBetweenEnds(tty, "Reading file in.bmp")) << tty;
+    EXPECT_TRUE(ShowsStepBetweenEnds(tty, "Saving file o.tga")) << tty;
     EXPECT_NE(tty.find("Saving file o.tga 100%"), std::string::npos) << tty;
 }
 
