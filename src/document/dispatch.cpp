@@ -1,5 +1,6 @@
 #include "document/dispatch.h"
 
+#include "document/native_format.h"
 #include "effects/depth.h"
 #include "model/composite.h"
 #include "model/dib_convert.h"
@@ -47,6 +48,8 @@ bool PreviewSingleImage(const std::string& path, CPicture& picture) {
 
 std::vector<PictureReaderRow>& Readers() {
     static std::vector<PictureReaderRow> rows = {
+        // Native files record names and visibility.
+        {{"MRB"}, ReadPictureFile, false, false},
         {{"BMP", "DIB"}, ReadSingleImage<&CImage::LoadBmpFile>},
         {{"JPG", "JPEG"}, ReadSingleImage<&CImage::LoadJPGFile>},
         {{"PCX"}, ReadSingleImage<&CImage::LoadPCXFile>},

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "../platform/codec/codec_test_support.h"
+#include "document/native_format.h"
 #include "effects/depth.h"
 #include "model/composite.h"
 #include "model/dib_convert.h"
@@ -118,6 +119,33 @@ TEST(OpenImageFile, RenamesAndShowsTheFirstObjectUnlessTheRowKeepsThem) {
     ASSERT_TRUE(OpenImageFile(kept, "x.keeptest", nullptr));
     EXPECT_EQ(kept.objects.Head()->Buffer()->Name(), "kept");
     EXPECT_FALSE(kept.objects.Head()->Visible());
+}
+
+TEST(OpenImageFile, NativeFilesKeepNamesAndVisibility) {
+    TempDir dir;
+    CPicture p;
+    p.canvasWidth = 8;
+    p.canvasHeight = 8;
+    for (const char* name : {"sky", "tree"}) {
+        auto b = MakeRef<CPixelBuffer>();
+        b->SetDib(CreateFilledDib(4, 4, 0x123456, 255));
+        b->SetName(name);
+        auto o = MakeRef<CImageObject>();
+        o->SetBuffer(b.get());
+        o->SetVisible(std::string(name) == "tree");
+        p.objects.AddTail(o.get());
+    }
+    const std::string path = dir.File("pic.MRB");
+    ASSERT_TRUE(WritePictureFile(path, p, nullptr));
+    CPicture back;
+    ObjectNamer namer;
+    back.SetNamer(&namer);
+    ASSERT_TRUE(OpenImageFile(back, path, nullptr));
+    ASSERT_EQ(back.objects.Count(), 2u);
+    EXPECT_EQ(back.objects.Head()->Buffer()->Name(), "sky");
+    EXPECT_FALSE(back.objects.Head()->Visible());
+    EXPECT_EQ(back.objects.Tail()->Buffer()->Name(), "tree");
+    EXPECT_TRUE(back.objects.Tail()->Visible());
 }
 
 TEST(Dispatch, LaterRowsTakePrecedenceAndWritersGetFlagsAndHotSpot) {

@@ -13,13 +13,13 @@ namespace mirabel {
 namespace {
 
 bool IsBlackWhite(const std::uint8_t* dib, bool& whiteFirst) {
-    if (DibBitCount(dib) != 1) return false;
+    const BitmapInfoHeader h = DibHeader(dib);
+    if (h.biBitCount != 1 || h.biHeight < 0 || DibTableEntries(h) < 2) return false;
     const std::uint8_t* t = DibColorTable(dib);
     const bool b0 = t[0] == 0 && t[1] == 0 && t[2] == 0;
     const bool w0 = t[0] == 255 && t[1] == 255 && t[2] == 255;
     const bool b1 = t[4] == 0 && t[5] == 0 && t[6] == 0;
     const bool w1 = t[4] == 255 && t[5] == 255 && t[6] == 255;
-    if (DibTableEntries(DibHeader(dib)) < 2) return false;
     whiteFirst = w0 && b1;
     return (b0 && w1) || (w0 && b1);
 }

@@ -143,6 +143,20 @@ TEST(CodecSave, AFailedSaveLeavesTheExistingFileAndNoLeftovers) {
     EXPECT_EQ(CImage().SaveImageFile(dir.File("missing/a.png"), src.get(), 85, nullptr), 0);
 }
 
+TEST(CodecSave, AReplacedFileKeepsItsPermissions) {
+    TempDir dir;
+    const std::string path = dir.File("p.png");
+    test::WriteBytes(path, {1});
+    std::filesystem::permissions(path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+                                           std::filesystem::perms::group_read);
+    DibPtr src = test::MakeTestDib(24);
+    ASSERT_EQ(CImage().SaveImageFile(path, src.get(), 85, nullptr), 1);
+    EXPECT_EQ(std::filesystem::status(path).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+                  std::filesystem::perms::group_read);
+    EXPECT_GT(test::ReadBytes(path).size(), 8u);
+}
+
 class Recorder : public ProgressSink {
 public:
     void ReportProgress(int percent) override { values.push_back(percent); }
@@ -191,6 +205,34 @@ TEST(CodecBmp, ThirtyTwoBitsWithoutMaskAndZeroFourthBytesAreOpaque) {
     ASSERT_TRUE(b);
     EXPECT_EQ(DibBits(b.get())[3], 0);
     EXPECT_EQ(DibBits(b.get())[7], 128);
+}
+
+TEST(CodecBmp, RunLengthCodesIncludingDeltasAndOverlongRuns) {
+    // 4 x 3, 8 bits, bottom row first: a run; a delta then a run; an absolute run with its pad
+    // byte, then a run past the row's end (clipped), then the end of the bitmap.
+    const std::vector<std::uint8_t> rle = {4, 1, 0, 0,             // row 0: 1 1 1 1
+                                           0, 2, 2, 0, 2, 2, 0, 0,  // row 1: 0 0 2 2
+                                           0, 3, 3, 4, 5, 0, 5, 6, 0, 1};  // row 2: 3 4 5 6
+    std::vector<std::uint8_t> f(54 + 1024, 0);
+    f[0] = 'B';
+    f[1] = 'M';
+    auto put32 = [&](std::size_t at, std::uint32_t v) { std::memcpy(&f[at], &v, 4); };
+    put32(10, 54 + 1024);
+    put32(14, 40);
+    put32(18, 4);
+    put32(22, 3);
+    f[26] = 1;
+    f[28] = 8;
+    put32(30, 1);  // RLE8
+    for (int i = 0; i < 256; ++i) f[54 + 4 * i] = static_cast<std::uint8_t>(i);
+    f.insert(f.end(), rle.begin(), rle.end());
+    DibPtr d = LoadBmpMemory(f.data(), f.size());
+    ASSERT_TRUE(d);
+    ASSERT_EQ(DibBitCount(d.get()), 8);
+    const std::uint8_t* b = DibBits(d.get());
+    const std::uint8_t expected[3][4] = {{1, 1, 1, 1}, {0, 0, 2, 2}, {3, 4, 5, 6}};
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 4; ++x) EXPECT_EQ(b[y * 4 + x], expected[y][x]) << x << "," << y;
 }
 
 TEST(CodecBmp, RefusesImpossibleSizesBeforeAllocating) {
