@@ -1,0 +1,452 @@
+#include "formats/gif_reader.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace mirabel {
+
+namespace {
+
+constexpr int kTableEntries = 4096;
+
+// One code yields at most 4091 pixels and takes at least 3 bits, so a file of n bytes cannot
+// describe more than about 11000 x n pixels. Images are refused beyond that before allocation.
+constexpr std::int64_t kPixelsPerDataByte = 11000;
+constexpr std::int64_t kPixelAllowance = 4096;
+
+// Reads LZW codes least significant bit first from the image's sub-blocks.
+class CodeSource {
+public:
+    CodeSource(const std::uint8_t* data, std::size_t size, std::size_t pos)
+        : data_(data), size_(size), pos_(pos) {}
+
+    // False when the data has run out (a zero-length sub-block or the end of the buffer).
+    bool Read(int codeSize, int& code) {
+        while (count_ < codeSize) {
+            if (blockLeft_ == 0) {
+                if (pos_ >= size_) return false;
+                blockLeft_ = data_[pos_++];
+                if (blockLeft_ == 0) {
+                    terminatorSeen_ = true;
+                    return false;
+                }
+            }
+            if (pos_ >= size_) return false;
+            bits_ |= std::uint32_t{data_[pos_++]} << count_;
+            --blockLeft_;
+            count_ += 8;
+        }
+        code = static_cast<int>(bits_ & ((1u << codeSize) - 1));
+        bits_ >>= codeSize;
+        count_ -= codeSize;
+        return true;
+    }
+
+    // Moves past the rest of the image data, through its terminating zero-length sub-block.
+    void SkipToTerminator() {
+        if (terminatorSeen_) return;
+        pos_ = std::min(size_, pos_ + blockLeft_);
+        blockLeft_ = 0;
+        while (pos_ < size_) {
+            const std::uint8_t n = data_[pos_++];
+            if (n == 0) break;
+            pos_ = std::min(size_, pos_ + n);
+        }
+        terminatorSeen_ = true;
+    }
+
+    std::size_t Position() const { return pos_; }
+
+private:
+    const std::uint8_t* data_;
+    std::size_t size_;
+    std::size_t pos_;
+    unsigned blockLeft_ = 0;
+    std::uint32_t bits_ = 0;
+    int count_ = 0;
+    bool terminatorSeen_ = false;
+};
+
+// Places decoded indices row by row, in the four interlace passes when asked. A row is gathered
+// in a buffer and handed to the target when complete.
+class PixelPlacer {
+public:
+    PixelPlacer(std::uint8_t* dib, bool preview, bool interlaced, const std::uint32_t* palette)
+        : preview_(preview), interlaced_(interlaced), palette_(palette) {
+        const BitmapInfoHeader h = DibHeader(dib);
+        width_ = h.biWidth;
+        height_ = h.biHeight;
+        bits_ = DibBits(dib);
+        stride_ = static_cast<std::size_t>(DibStride(width_, h.biBitCount));
+        row_.resize(static_cast<std::size_t>(width_));
+    }
+
+    bool Done() const { return done_; }
+
+    void Put(const std::uint8_t* s, int n) {
+        while (n > 0 && !done_) {
+            const int k = std::min(n, width_ - x_);
+            std::memcpy(row_.data() + x_, s, static_cast<std::size_t>(k));
+            x_ += k;
+            s += k;
+            n -= k;
+            if (x_ == width_) {
+                Emit(width_);
+                x_ = 0;
+                Advance();
+            }
+        }
+    }
+
+    // A row left incomplete when the data ran out keeps what it received.
+    void Finish() {
+        if (!done_ && x_ > 0) Emit(x_);
+    }
+
+private:
+    void Emit(int count) {
+        std::uint8_t* dst = bits_ + static_cast<std::size_t>(height_ - 1 - y_) * stride_;
+        if (preview_) {
+            std::memcpy(dst, row_.data(), static_cast<std::size_t>(count));
+            return;
+        }
+        auto* out = reinterpret_cast<std::uint32_t*>(dst);
+        for (int i = 0; i < count; ++i) out[i] = palette_[row_[static_cast<std::size_t>(i)]];
+    }
+
+    void Advance() {
+        static constexpr int kStart[4] = {0, 4, 2, 1};
+        static constexpr int kStep[4] = {8, 8, 4, 2};
+        if (!interlaced_) {
+            if (++y_ >= height_) done_ = true;
+            return;
+        }
+        y_ += kStep[pass_];
+        while (y_ >= height_) {
+            if (++pass_ >= 4) {
+                done_ = true;
+                return;
+            }
+            y_ = kStart[pass_];
+        }
+    }
+
+    bool preview_, interlaced_;
+    const std::uint32_t* palette_;
+    std::int32_t width_ = 0, height_ = 0;
+    std::uint8_t* bits_ = nullptr;
+    std::size_t stride_ = 0;
+    std::vector<std::uint8_t> row_;
+    int x_ = 0, y_ = 0, pass_ = 0;
+    bool done_ = false;
+};
+
+enum class LzwResult { Complete, Failed };
+
+// The string table: each entry a prefix code and a last byte; first byte and length are kept
+// alongside so that a string can be written out back to front in one walk.
+struct StringTable {
+    std::uint16_t prefix[kTableEntries];
+    std::uint8_t suffix[kTableEntries];
+    std::uint8_t first[kTableEntries];
+    std::uint16_t length[kTableEntries];
+};
+
+LzwResult DecodeLzw(CodeSource& src, int minCodeSize, PixelPlacer& out) {
+    StringTable t;
+    std::uint8_t stack[kTableEntries];
+    const int clear = 1 << minCodeSize;
+    const int end = clear + 1;
+    const int firstFree = clear + 2;
+    for (int i = 0; i < clear; ++i) {
+        t.prefix[i] = 0;
+        t.suffix[i] = static_cast<std::uint8_t>(i);
+        t.first[i] = static_cast<std::uint8_t>(i);
+        t.length[i] = 1;
+    }
+    int codeSize = minCodeSize + 1;
+    int nextFree = firstFree;
+    int prev = -1;
+    bool expectFirst = true;   // the next code starts a fresh table
+    bool justCleared = false;  // ... and it follows a clear code
+    int code = 0;
+    while (!out.Done() && src.Read(codeSize, code)) {
+        if (code == clear) {
+            // A second clear right after a clear ends the image.
+            if (justCleared) break;
+            codeSize = minCodeSize + 1;
+            nextFree = firstFree;
+            expectFirst = true;
+            justCleared = true;
+            continue;
+        }
+        if (code == end) break;
+        if (expectFirst) {
+            if (code >= firstFree) return LzwResult::Failed;
+            const std::uint8_t b = static_cast<std::uint8_t>(code);
+            out.Put(&b, 1);
+            prev = code;
+            expectFirst = justCleared = false;
+            continue;
+        }
+        if (code > nextFree) break;  // beyond the table: the image ends here
+        if (code == nextFree) {
+            // The string being defined: previous string plus its own first byte. It cannot
+            // occur once the table is full, since codes stop at 4095.
+            t.prefix[nextFree] = static_cast<std::uint16_t>(prev);
+            t.suffix[nextFree] = t.first[prev];
+            t.first[nextFree] = t.first[prev];
+            t.length[nextFree] = static_cast<std::uint16_t>(t.length[prev] + 1);
+        } else if (nextFree < kTableEntries) {
+            t.prefix[nextFree] = static_cast<std::uint16_t>(prev);
+            t.suffix[nextFree] = t.first[code];
+            t.first[nextFree] = t.first[prev];
+            t.length[nextFree] = static_cast<std::uint16_t>(t.length[prev] + 1);
+        }
+        // Prefixes always point to smaller codes, so the walk ends within the table.
+        const int len = t.length[code];
+        std::uint8_t* p = stack + len;
+        int c = code;
+        while (c >= clear) {
+            *--p = t.suffix[c];
+            c = t.prefix[c];
+        }
+        *--p = static_cast<std::uint8_t>(c);
+        out.Put(stack, len);
+        if (nextFree < kTableEntries) {
+            ++nextFree;
+            if (nextFree >= (1 << codeSize) && codeSize < 12) ++codeSize;
+        }
+        prev = code;
+    }
+    return LzwResult::Complete;
+}
+
+// Entries of a colour table in the 32-bit working format.
+void BuildPalette(const std::uint8_t* rgb, int entries, std::uint32_t* palette) {
+    for (int i = 0; i < 256; ++i) {
+        if (i < entries) {
+            const std::uint8_t* e = rgb + 3 * i;
+            palette[i] = 0xFF000000u | (std::uint32_t{e[0]} << 16) | (std::uint32_t{e[1]} << 8) |
+                         e[2];
+        } else {
+            palette[i] = 0xFF000000u;  // indices past the table read as black
+        }
+    }
+}
+
+}  // namespace
+
+bool CGifReader::Open(const std::string& path) {
+    if (!formats::ReadWholeFile(path, file_)) return false;
+    return ParseHeader();
+}
+
+bool CGifReader::OpenMemory(const std::uint8_t* data, std::size_t size) {
+    file_.assign(data, data + size);
+    return ParseHeader();
+}
+
+bool CGifReader::ParseHeader() {
+    formats::ByteReader r(file_.data(), file_.size());
+    char sig[6];
+    if (!r.Read(sig, 6)) return false;
+    if (std::memcmp(sig, "GIF87a", 6) == 0) version_ = 1;
+    else if (std::memcmp(sig, "GIF89a", 6) == 0) version_ = 2;
+    else return false;
+    std::uint8_t packed, aspect;
+    if (!r.U16LE(screenWidth_) || !r.U16LE(screenHeight_) || !r.U8(packed) ||
+        !r.U8(background_) || !r.U8(aspect))
+        return false;
+    globalEntries_ = 0;
+    if (packed & 0x80) {
+        globalEntries_ = 2 << (packed & 7);
+        if (!r.Read(globalTable_, static_cast<std::size_t>(3 * globalEntries_))) return false;
+    }
+    describablePool_ = static_cast<std::int64_t>(file_.size()) * kPixelsPerDataByte + kPixelAllowance;
+    // The rest of the file, after the header and the global table, is the block buffer.
+    in_ = formats::ByteReader(file_.data() + r.Position(), file_.size() - r.Position());
+    return true;
+}
+
+bool CGifReader::SkipSubBlocks() {
+    for (;;) {
+        std::uint8_t n;
+        if (!in_.U8(n)) return false;
+        if (n == 0) return true;
+        if (!in_.Skip(n)) return false;
+    }
+}
+
+bool CGifReader::ReadNextImage(RefPtr<CImageObject>& object, std::uint8_t& controlFlags,
+                               std::uint8_t& imageFlags, std::uint16_t& delay,
+                               int& transparentIndex, bool preview, ProgressSink* progress) {
+    object = nullptr;
+    delay = 0;
+    transparentIndex = -1;
+    controlFlags = 0;
+    imageFlags = 0;
+    for (;;) {
+        std::uint8_t b;
+        if (!in_.U8(b)) return false;
+        if (b == 0x00) continue;
+        if (b == 0x21) {
+            std::uint8_t label;
+            if (!in_.U8(label)) return false;
+            if (label == 0xF9) {
+                // Graphic control: block size, packed, delay, transparent index; a block of
+                // another size is read as far as it goes and passed over by its sub-blocks.
+                std::uint8_t size;
+                if (!in_.U8(size)) return false;
+                if (size >= 4 && in_.Remaining() >= size) {
+                    std::uint8_t packed = 0, index = 0;
+                    std::uint16_t d = 0;
+                    in_.U8(packed);
+                    in_.U16LE(d);
+                    in_.U8(index);
+                    in_.Skip(size - 4u);
+                    controlFlags = packed;
+                    delay = d;
+                    transparentIndex = index;
+                } else if (!in_.Skip(size)) {
+                    return false;
+                }
+                if (!SkipSubBlocks()) return false;
+            } else if (label == 0x01 || label == 0xFE || label == 0xFF) {
+                if (!SkipSubBlocks()) return false;
+            } else {
+                return false;
+            }
+            continue;
+        }
+        if (b == 0x2C) {
+            DecodeImage(object, controlFlags, transparentIndex, preview, imageFlags);
+            if (limitExceeded_) return false;
+            if (progress && in_.Size() > 0)
+                ReportProgress(progress, static_cast<int>(in_.Position() * 100 / in_.Size()));
+            return true;
+        }
+        return false;  // the trailer or anything unknown: no more images
+    }
+}
+
+bool CGifReader::DecodeImage(RefPtr<CImageObject>& object, std::uint8_t controlFlags,
+                             int transparentIndex, bool preview, std::uint8_t& imageFlags) {
+    std::uint16_t left, top, width, height;
+    std::uint8_t packed;
+    if (!in_.U16LE(left) || !in_.U16LE(top) || !in_.U16LE(width) || !in_.U16LE(height) ||
+        !in_.U8(packed))
+        return false;
+    imageFlags = packed;
+    const std::uint8_t* table = globalEntries_ > 0 ? globalTable_ : nullptr;
+    int entries = globalEntries_;
+    if (packed & 0x80) {
+        entries = 2 << (packed & 7);
+        table = in_.Current();
+        if (!in_.Skip(static_cast<std::size_t>(3 * entries))) return false;
+    }
+    std::uint8_t minCodeSize;
+    if (!in_.U8(minCodeSize)) return false;
+
+    // Refuse sizes the limits forbid or the remaining data cannot describe, before allocating.
+    const std::int64_t pixels = std::int64_t{width} * height;
+    if (!budget_.Take(width, height) || pixels > describablePool_) {
+        limitExceeded_ = true;
+        return false;
+    }
+    describablePool_ -= pixels;
+    if (minCodeSize < 2 || minCodeSize > 8) return false;
+
+    // No table at all: a greyscale ramp.
+    std::uint8_t ramp[256 * 3];
+    if (!table) {
+        for (int i = 0; i < 256; ++i) ramp[3 * i] = ramp[3 * i + 1] = ramp[3 * i + 2] =
+            static_cast<std::uint8_t>(i);
+        table = ramp;
+        entries = 256;
+    }
+
+    DibPtr dib = preview ? CreateDib(width, height, 8, entries) : CreateDib(width, height, 32, 0);
+    if (!dib) return false;
+    std::uint32_t palette[256];
+    if (preview) {
+        std::uint8_t* ct = DibColorTable(dib.get());
+        for (int i = 0; i < entries; ++i) {
+            ct[4 * i] = table[3 * i + 2];
+            ct[4 * i + 1] = table[3 * i + 1];
+            ct[4 * i + 2] = table[3 * i];
+        }
+    } else {
+        BuildPalette(table, entries, palette);
+        if ((controlFlags & 1) && transparentIndex >= 0 && transparentIndex < 256)
+            palette[transparentIndex] &= 0x00FFFFFFu;  // colour kept, alpha 0
+    }
+
+    PixelPlacer placer(dib.get(), preview, (packed & 0x40) != 0, palette);
+    CodeSource src(in_.Data(), in_.Size(), in_.Position());
+    const LzwResult result = DecodeLzw(src, minCodeSize, placer);
+    if (result == LzwResult::Failed) {
+        in_.Seek(src.Position());
+        return false;
+    }
+    placer.Finish();
+    src.SkipToTerminator();
+    in_.Seek(src.Position());
+
+    auto buffer = MakeRef<CPixelBuffer>();
+    buffer->SetDib(std::move(dib));
+    object = MakeRef<CImageObject>();
+    object->SetBuffer(buffer.get());
+    object->SetPosition(left, top);
+    return true;
+}
+
+namespace {
+
+bool ReadAllImages(CGifReader& reader, CPicture& picture, ProgressSink* progress) {
+    if (!formats::ImageSizeAllowed(reader.ScreenWidth(), reader.ScreenHeight())) return false;
+    picture.canvasWidth = reader.ScreenWidth();
+    picture.canvasHeight = reader.ScreenHeight();
+    picture.gifBackgroundIndex = reader.BackgroundIndex();
+    bool first = true;
+    RefPtr<CImageObject> object;
+    std::uint8_t controlFlags, imageFlags;
+    std::uint16_t delay;
+    int transparentIndex;
+    while (reader.ReadNextImage(object, controlFlags, imageFlags, delay, transparentIndex, false,
+                                progress)) {
+        if (!object) continue;  // a corrupt image is dropped
+        if (first) {
+            picture.gifControlFlags = controlFlags;
+            picture.gifImageFlags = imageFlags;
+            picture.gifTransparentIndex =
+                transparentIndex >= 0 ? static_cast<std::uint8_t>(transparentIndex) : 0;
+            picture.frameDelay = delay;
+            first = false;
+        }
+        picture.objects.AddTail(object.get());
+    }
+    if (reader.LimitExceeded()) {
+        picture.objects.RemoveAll();
+        return false;
+    }
+    ReportProgress(progress, 100);
+    return true;
+}
+
+}  // namespace
+
+bool ReadGifFile(const std::string& path, CPicture& picture, ProgressSink* progress) {
+    CGifReader reader;
+    if (!reader.Open(path)) return false;
+    return ReadAllImages(reader, picture, progress);
+}
+
+bool ReadGifMemory(const std::uint8_t* data, std::size_t size, CPicture& picture,
+                   ProgressSink* progress) {
+    CGifReader reader;
+    if (!reader.OpenMemory(data, size)) return false;
+    return ReadAllImages(reader, picture, progress);
+}
+
+}  // namespace mirabel
