@@ -1,3 +1,9 @@
 mirabel_add_test(formats_gif_tests
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/gif_reader_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/gif_writer_test.cpp
   LIBS mirabel_formats)
+
+find_package(GIF REQUIRED)
+mirabel_add_test(formats_gif_interop_tests
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/gif_interop_test.cpp
+  LIBS mirabel_formats GIF::GIF)
