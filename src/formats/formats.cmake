@@ -4,5 +4,8 @@ add_library(mirabel_formats STATIC
   ${CMAKE_CURRENT_LIST_DIR}/byte_io.cpp
   ${CMAKE_CURRENT_LIST_DIR}/gif_reader.cpp
   ${CMAKE_CURRENT_LIST_DIR}/gif_writer.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/icon_reader.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ani_reader.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/icon_writer.cpp
 )
 target_link_libraries(mirabel_formats PUBLIC mirabel_model mirabel_services)

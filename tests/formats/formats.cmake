@@ -7,3 +7,7 @@ find_package(GIF REQUIRED)
 mirabel_add_test(formats_gif_interop_tests
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/gif_interop_test.cpp
   LIBS mirabel_formats GIF::GIF)
+
+mirabel_add_test(formats_icon_tests
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/icon_reader_test.cpp
+  LIBS mirabel_formats)
