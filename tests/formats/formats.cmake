@@ -10,4 +10,5 @@ mirabel_add_test(formats_gif_interop_tests
 
 mirabel_add_test(formats_icon_tests
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/icon_reader_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/icon_writer_test.cpp
   LIBS mirabel_formats)
