@@ -193,26 +193,26 @@ void FillCheckerboard(std::uint8_t* dib32, std::uint8_t red1, std::uint8_t green
     if (v.width <= 0 || v.height <= 0) return;
     const std::uint32_t c1 = (std::uint32_t{red1} << 16) | (std::uint32_t{green1} << 8) | blue1;
     const std::uint32_t c2 = (std::uint32_t{red2} << 16) | (std::uint32_t{green2} << 8) | blue2;
-    // Colour of column x in a row whose band parity is `odd`; alpha bytes are kept per pixel,
-    // so each row is written as colour bits merged with that row's own alpha.
-    auto colourAt = [&](std::int32_t x, bool oddRow) {
-        const std::int32_t bandX = (x + phaseX) / 8;
-        const bool odd = ((bandX & 1) != 0) != oddRow;
-        return odd ? c2 : c1;
-    };
-    std::unique_ptr<std::uint32_t[]> even(new (std::nothrow) std::uint32_t[v.width]);
-    std::unique_ptr<std::uint32_t[]> odd(new (std::nothrow) std::uint32_t[v.width]);
-    if (!even || !odd) return;
-    for (std::int32_t x = 0; x < v.width; ++x) {
-        even[x] = colourAt(x, false);
-        odd[x] = colourAt(x, true);
-    }
+    // Alpha bytes are kept, so rows cannot be copied whole; each row is written in runs of one
+    // square, and rows of equal band parity repeat the same runs. Bands divide truncating toward
+    // zero (the parity of a negative band is taken from its low bit).
     for (std::int32_t y = 0; y < v.height; ++y) {
-        const std::int32_t bandY = (y + phaseY) / 8;
-        const std::uint32_t* pattern = (bandY & 1) != 0 ? odd.get() : even.get();
+        const bool oddRow = (((std::int64_t{y} + phaseY) / 8) & 1) != 0;
         std::uint32_t* row = v.Row(y);
-        for (std::int32_t x = 0; x < v.width; ++x)
-            row[x] = (row[x] & 0xFF000000u) | pattern[x];
+        std::int32_t x = 0;
+        while (x < v.width) {
+            const std::int64_t gx = std::int64_t{x} + phaseX;
+            const std::int64_t band = gx / 8;
+            // Last x of this band: bands hold 8 columns, except band 0 spans -7 .. 7.
+            std::int64_t bandEnd;
+            if (gx >= 0) bandEnd = band * 8 + 8;
+            else bandEnd = band * 8 + 1;
+            if (band == 0) bandEnd = 8;
+            const std::int32_t end =
+                static_cast<std::int32_t>(std::min<std::int64_t>(v.width, bandEnd - phaseX));
+            const std::uint32_t colour = (((band & 1) != 0) != oddRow) ? c2 : c1;
+            for (; x < end; ++x) row[x] = (row[x] & 0xFF000000u) | colour;
+        }
     }
 }
 

@@ -1,0 +1,27 @@
+// The picture part of the view's painting, free of any window: checkerboard fixed to the canvas,
+// the objects with the floating image, and the frames of selected objects, for any part of the
+// picture rectangle.
+#pragma once
+
+#include <cstdint>
+
+#include "model/dib.h"
+#include "model/picture.h"
+
+namespace mirabel {
+
+// A tool's pending image, drawn directly above its target object (on top when none).
+struct FloatingImage {
+    const CImageObject* target = nullptr;
+    const std::uint8_t* image = nullptr;  // 32-bit, or null for none
+    Point position;                       // picture coordinates
+    std::uint8_t transparency = 0;
+};
+
+// Renders the zoomed picture into target (32-bit), whose top-left pixel lies at offset from the
+// picture rectangle's top-left corner, in window pixels. The checkerboard squares stay 8 window
+// pixels wide and the square at the canvas's top-left corner is white.
+void RenderPictureArea(const CPicture& picture, int zoom, Point offset,
+                       const FloatingImage& floating, std::uint8_t* target);
+
+}  // namespace mirabel
