@@ -325,3 +325,23 @@ bool WriteGifImageFile(const std::string& path, const std::uint8_t* image,
 }
 
 }  // namespace mirabel
+
+namespace mirabel {
+
+bool WriteGifFile(const CPicture& picture, const std::string& path, bool interlaced,
+                  ColorReducer reducer, ProgressSink* progress) {
+    MergedRgb24 merged;
+    if (!picture.MergeToRgb24(picture.canvasWidth, picture.canvasHeight, 0xFFFFFF,
+                              picture.transparentColor, merged) ||
+        !merged.color)
+        return false;
+    GifWriteOptions options;
+    options.preferredTransparentIndex = picture.gifTransparentIndex;
+    options.backgroundIndex = picture.gifBackgroundIndex;
+    options.interlaced = interlaced;
+    options.delay = static_cast<std::uint16_t>(picture.frameDelay & 0xFFFF);
+    options.reducer = reducer;
+    return WriteGifImageFile(path, merged.color.get(), merged.mask.get(), options, progress);
+}
+
+}  // namespace mirabel

@@ -101,4 +101,9 @@ bool WriteGifImageFile(const std::string& path, const std::uint8_t* image,
                        const std::uint8_t* mask, const GifWriteOptions& options,
                        ProgressSink* progress);
 
+// The GIF export: the picture merged on white with its transparent colour, its transparent and
+// background indices and the low 16 bits of its frame delay.
+bool WriteGifFile(const CPicture& picture, const std::string& path, bool interlaced,
+                  ColorReducer reducer, ProgressSink* progress);
+
 }  // namespace mirabel

@@ -122,3 +122,37 @@ bool EncodeAnimatedCursorFile(const std::uint8_t* color, const std::uint8_t* mas
 }
 
 }  // namespace mirabel
+
+namespace mirabel {
+
+namespace {
+
+bool MergeForIcon(const CPicture& picture, MergedRgb24& merged) {
+    return picture.MergeToRgb24(picture.canvasWidth, picture.canvasHeight, 0xFFFFFF, 0, merged) &&
+           merged.color;
+}
+
+}  // namespace
+
+bool WriteIconFile(const CPicture& picture, const std::string& path, bool isIcon,
+                   std::uint32_t hotSpot, ProgressSink* progress) {
+    MergedRgb24 merged;
+    if (!MergeForIcon(picture, merged)) return false;
+    std::vector<std::uint8_t> bytes;
+    if (!EncodeIconFile(merged.color.get(), merged.mask.get(), isIcon, hotSpot, bytes, progress))
+        return false;
+    return formats::WriteFileReplacing(path, bytes);
+}
+
+bool WriteAnimatedCursorFile(const CPicture& picture, const std::string& path,
+                             std::uint32_t hotSpot, ProgressSink* progress) {
+    MergedRgb24 merged;
+    if (!MergeForIcon(picture, merged)) return false;
+    std::vector<std::uint8_t> bytes;
+    if (!EncodeAnimatedCursorFile(merged.color.get(), merged.mask.get(), hotSpot, bytes,
+                                  progress))
+        return false;
+    return formats::WriteFileReplacing(path, bytes);
+}
+
+}  // namespace mirabel

@@ -12,3 +12,7 @@ mirabel_add_test(formats_icon_tests
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/icon_reader_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/icon_writer_test.cpp
   LIBS mirabel_formats)
+
+mirabel_add_test(formats_picture_export_tests
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/picture_export_test.cpp
+  LIBS mirabel_formats)
