@@ -7,5 +7,8 @@ add_library(mirabel_formats STATIC
   ${CMAKE_CURRENT_LIST_DIR}/icon_reader.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ani_reader.cpp
   ${CMAKE_CURRENT_LIST_DIR}/icon_writer.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/packbits.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/psd_reader.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/psd_writer.cpp
 )
 target_link_libraries(mirabel_formats PUBLIC mirabel_model mirabel_services)

@@ -16,3 +16,7 @@ mirabel_add_test(formats_icon_tests
 mirabel_add_test(formats_picture_export_tests
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/picture_export_test.cpp
   LIBS mirabel_formats)
+
+mirabel_add_test(formats_psd_tests
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/psd_test.cpp
+  LIBS mirabel_formats)
