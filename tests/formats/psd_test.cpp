@@ -441,3 +441,47 @@ TEST(PsdOpen, SettingsAndTheQuestionChooseLayersOrComposite) {
     WriteBytes(dir.File("bad.psd"), {'n', 'o'});
     EXPECT_EQ(OpenPsdFile(p, dir.File("bad.psd"), s, nullptr, FakeComposite, nullptr), PsdOpenResult::Failed);
 }
+
+TEST(PsdInterop, ImageMagickSeesOurLayersAndPixels) {
+    ASSERT_TRUE(HaveTool("convert-im6.q16"));
+    CPicture p;
+    p.canvasWidth = 40;
+    p.canvasHeight = 30;
+    AddObject(p, Noise(10, 8, 11, 256), 0, 0, true, 0, "L0");
+    AddObject(p, Noise(15, 9, 12, 3), 3, 2, false, 0, "L1");
+    AddObject(p, Noise(20, 10, 13, 7), 6, 4, true, 55, "L2");
+    TempDir dir;
+    const std::string path = dir.File("layers.psd");
+    ASSERT_TRUE(WriteLayeredPsd(p, path, 0x00FF00, nullptr));
+    std::string out;
+    ASSERT_TRUE(RunCommand("identify-im6.q16 -format '%w %h %X %Y [%l]\\n' '" + path + "' 2>/dev/null", &out));
+    EXPECT_EQ(out, "40 30 +0 +0 []\n10 8 +0 +0 [L0]\n15 9 +3 +2 [L1]\n20 10 +6 +4 [L2]\n");
+    ASSERT_TRUE(RunCommand("identify-im6.q16 -verbose '" + path + "' 2>/dev/null", &out));
+    EXPECT_NE(out.find("psd:layer.invisible: true"), std::string::npos);
+    EXPECT_NE(out.find("psd:layer.opacity: 51400"), std::string::npos);  // 200 of 255
+    for (std::size_t i = 0; i < 3; ++i) {
+        const std::string raw = dir.File("layer" + std::to_string(i));
+        ASSERT_TRUE(RunCommand("convert-im6.q16 '" + path + "[" + std::to_string(i + 1) +
+                               "]' -depth 8 'rgba:" + raw + "'"));
+        const auto rgba = ReadBytes(raw);
+        const std::uint8_t* d = ObjectDib(p, i);
+        const int w = DibWidth(d), h = DibHeight(d);
+        ASSERT_EQ(rgba.size(), std::size_t{4} * w * h);
+        for (int k = 0; k < w * h; ++k) {
+            const std::uint8_t* q = &rgba[static_cast<std::size_t>(4 * k)];
+            const std::uint32_t want = Px(d, k % w, k / w);
+            const std::uint32_t rgb = (std::uint32_t{q[0]} << 16) | (q[1] << 8) | q[2];
+            ASSERT_EQ(rgb, want & 0xFFFFFF) << "layer " << i << " pixel " << k;
+            // ImageMagick folds the layer's opacity into its alpha.
+            const int opacity = 255 - p.objects.At(i)->Transparency();
+            EXPECT_NEAR(q[3], AlphaOf(want) * opacity / 255.0, 1.0) << "layer " << i << " pixel " << k;
+        }
+    }
+    // The merged image: the visible objects drawn over the background colour.
+    const std::string merged = dir.File("merged");
+    ASSERT_TRUE(RunCommand("convert-im6.q16 '" + path + "[0]' -depth 8 'rgb:" + merged + "'"));
+    const auto rgb = ReadBytes(merged);
+    ASSERT_EQ(rgb.size(), 40u * 30 * 3);
+    EXPECT_EQ(rgb[3 * (29 * 40 + 39) + 1], 255);  // uncovered corner: green background
+    EXPECT_EQ(rgb[3 * (29 * 40 + 39)], 0);
+}
