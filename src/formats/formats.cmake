@@ -12,3 +12,9 @@ add_library(mirabel_formats STATIC
   ${CMAKE_CURRENT_LIST_DIR}/psd_writer.cpp
 )
 target_link_libraries(mirabel_formats PUBLIC mirabel_model mirabel_services)
+
+# AVI frame import: FFmpeg decodes the frames.
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(MIRABEL_FFMPEG REQUIRED IMPORTED_TARGET libavformat libavcodec libswscale libavutil)
+add_library(mirabel_formats_avi STATIC ${CMAKE_CURRENT_LIST_DIR}/avi_reader.cpp)
+target_link_libraries(mirabel_formats_avi PUBLIC mirabel_formats PRIVATE PkgConfig::MIRABEL_FFMPEG)
