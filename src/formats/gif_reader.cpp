@@ -14,27 +14,34 @@ constexpr int kTableEntries = 4096;
 constexpr std::int64_t kPixelsPerDataByte = 11000;
 constexpr std::int64_t kPixelAllowance = 4096;
 
-// Reads LZW codes least significant bit first from the image's sub-blocks.
-class CodeSource {
-public:
-    CodeSource(const std::uint8_t* data, std::size_t size, std::size_t pos)
-        : data_(data), size_(size), pos_(pos) {}
+// The image data's sub-blocks joined into one run of bytes, read up to the terminating
+// zero-length block or the end of the buffer; `end` is the position after them.
+void GatherSubBlocks(const std::uint8_t* data, std::size_t size, std::size_t pos,
+                     std::vector<std::uint8_t>& out, std::size_t& end) {
+    out.clear();
+    while (pos < size) {
+        const std::size_t n = data[pos++];
+        if (n == 0) break;
+        const std::size_t k = std::min(n, size - pos);
+        out.insert(out.end(), data + pos, data + pos + k);
+        pos += k;
+    }
+    end = pos;
+}
 
-    // False when the data has run out (a zero-length sub-block or the end of the buffer).
+// Reads codes least significant bit first from the joined data.
+class BitReader {
+public:
+    BitReader(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
+
+    // False when the data has run out.
     bool Read(int codeSize, int& code) {
-        while (count_ < codeSize) {
-            if (blockLeft_ == 0) {
-                if (pos_ >= size_) return false;
-                blockLeft_ = data_[pos_++];
-                if (blockLeft_ == 0) {
-                    terminatorSeen_ = true;
-                    return false;
-                }
+        if (count_ < codeSize) {
+            while (count_ <= 56 && pos_ < size_) {
+                bits_ |= std::uint64_t{data_[pos_++]} << count_;
+                count_ += 8;
             }
-            if (pos_ >= size_) return false;
-            bits_ |= std::uint32_t{data_[pos_++]} << count_;
-            --blockLeft_;
-            count_ += 8;
+            if (count_ < codeSize) return false;
         }
         code = static_cast<int>(bits_ & ((1u << codeSize) - 1));
         bits_ >>= codeSize;
@@ -42,103 +49,12 @@ public:
         return true;
     }
 
-    // Moves past the rest of the image data, through its terminating zero-length sub-block.
-    void SkipToTerminator() {
-        if (terminatorSeen_) return;
-        pos_ = std::min(size_, pos_ + blockLeft_);
-        blockLeft_ = 0;
-        while (pos_ < size_) {
-            const std::uint8_t n = data_[pos_++];
-            if (n == 0) break;
-            pos_ = std::min(size_, pos_ + n);
-        }
-        terminatorSeen_ = true;
-    }
-
-    std::size_t Position() const { return pos_; }
-
 private:
     const std::uint8_t* data_;
     std::size_t size_;
-    std::size_t pos_;
-    unsigned blockLeft_ = 0;
-    std::uint32_t bits_ = 0;
+    std::size_t pos_ = 0;
+    std::uint64_t bits_ = 0;
     int count_ = 0;
-    bool terminatorSeen_ = false;
-};
-
-// Places decoded indices row by row, in the four interlace passes when asked. A row is gathered
-// in a buffer and handed to the target when complete.
-class PixelPlacer {
-public:
-    PixelPlacer(std::uint8_t* dib, bool preview, bool interlaced, const std::uint32_t* palette)
-        : preview_(preview), interlaced_(interlaced), palette_(palette) {
-        const BitmapInfoHeader h = DibHeader(dib);
-        width_ = h.biWidth;
-        height_ = h.biHeight;
-        bits_ = DibBits(dib);
-        stride_ = static_cast<std::size_t>(DibStride(width_, h.biBitCount));
-        row_.resize(static_cast<std::size_t>(width_));
-    }
-
-    bool Done() const { return done_; }
-
-    void Put(const std::uint8_t* s, int n) {
-        while (n > 0 && !done_) {
-            const int k = std::min(n, width_ - x_);
-            std::memcpy(row_.data() + x_, s, static_cast<std::size_t>(k));
-            x_ += k;
-            s += k;
-            n -= k;
-            if (x_ == width_) {
-                Emit(width_);
-                x_ = 0;
-                Advance();
-            }
-        }
-    }
-
-    // A row left incomplete when the data ran out keeps what it received.
-    void Finish() {
-        if (!done_ && x_ > 0) Emit(x_);
-    }
-
-private:
-    void Emit(int count) {
-        std::uint8_t* dst = bits_ + static_cast<std::size_t>(height_ - 1 - y_) * stride_;
-        if (preview_) {
-            std::memcpy(dst, row_.data(), static_cast<std::size_t>(count));
-            return;
-        }
-        auto* out = reinterpret_cast<std::uint32_t*>(dst);
-        for (int i = 0; i < count; ++i) out[i] = palette_[row_[static_cast<std::size_t>(i)]];
-    }
-
-    void Advance() {
-        static constexpr int kStart[4] = {0, 4, 2, 1};
-        static constexpr int kStep[4] = {8, 8, 4, 2};
-        if (!interlaced_) {
-            if (++y_ >= height_) done_ = true;
-            return;
-        }
-        y_ += kStep[pass_];
-        while (y_ >= height_) {
-            if (++pass_ >= 4) {
-                done_ = true;
-                return;
-            }
-            y_ = kStart[pass_];
-        }
-    }
-
-    bool preview_, interlaced_;
-    const std::uint32_t* palette_;
-    std::int32_t width_ = 0, height_ = 0;
-    std::uint8_t* bits_ = nullptr;
-    std::size_t stride_ = 0;
-    std::vector<std::uint8_t> row_;
-    int x_ = 0, y_ = 0, pass_ = 0;
-    bool done_ = false;
 };
 
 enum class LzwResult { Complete, Failed };
@@ -152,7 +68,9 @@ struct StringTable {
     std::uint16_t length[kTableEntries];
 };
 
-LzwResult DecodeLzw(CodeSource& src, int minCodeSize, PixelPlacer& out) {
+// Decodes into out (capacity pixels, in the order the file lists them); produced counts them.
+LzwResult DecodeLzw(BitReader& src, int minCodeSize, std::uint8_t* out, std::size_t capacity,
+                    std::size_t& produced) {
     StringTable t;
     std::uint8_t stack[kTableEntries];
     const int clear = 1 << minCodeSize;
@@ -170,7 +88,8 @@ LzwResult DecodeLzw(CodeSource& src, int minCodeSize, PixelPlacer& out) {
     bool expectFirst = true;   // the next code starts a fresh table
     bool justCleared = false;  // ... and it follows a clear code
     int code = 0;
-    while (!out.Done() && src.Read(codeSize, code)) {
+    std::size_t pos = 0;
+    while (pos < capacity && src.Read(codeSize, code)) {
         if (code == clear) {
             // A second clear right after a clear ends the image.
             if (justCleared) break;
@@ -182,44 +101,69 @@ LzwResult DecodeLzw(CodeSource& src, int minCodeSize, PixelPlacer& out) {
         }
         if (code == end) break;
         if (expectFirst) {
-            if (code >= firstFree) return LzwResult::Failed;
-            const std::uint8_t b = static_cast<std::uint8_t>(code);
-            out.Put(&b, 1);
+            if (code >= firstFree) {
+                produced = pos;
+                return LzwResult::Failed;
+            }
+            out[pos++] = static_cast<std::uint8_t>(code);
             prev = code;
             expectFirst = justCleared = false;
             continue;
         }
         if (code > nextFree) break;  // beyond the table: the image ends here
-        if (code == nextFree) {
-            // The string being defined: previous string plus its own first byte. It cannot
-            // occur once the table is full, since codes stop at 4095.
+        if (nextFree < kTableEntries) {
+            // The new entry: previous string plus the first byte of the current one (which is
+            // the previous string's own first byte when the code is the one being defined;
+            // that cannot happen once the table is full, since codes stop at 4095).
             t.prefix[nextFree] = static_cast<std::uint16_t>(prev);
-            t.suffix[nextFree] = t.first[prev];
-            t.first[nextFree] = t.first[prev];
-            t.length[nextFree] = static_cast<std::uint16_t>(t.length[prev] + 1);
-        } else if (nextFree < kTableEntries) {
-            t.prefix[nextFree] = static_cast<std::uint16_t>(prev);
-            t.suffix[nextFree] = t.first[code];
+            t.suffix[nextFree] = code == nextFree ? t.first[prev] : t.first[code];
             t.first[nextFree] = t.first[prev];
             t.length[nextFree] = static_cast<std::uint16_t>(t.length[prev] + 1);
         }
         // Prefixes always point to smaller codes, so the walk ends within the table.
-        const int len = t.length[code];
-        std::uint8_t* p = stack + len;
+        const std::size_t len = t.length[code];
+        std::uint8_t* p;
+        std::uint8_t* dest = nullptr;
+        if (pos + len <= capacity) {
+            p = out + pos + len;
+        } else {
+            p = stack + len;
+            dest = out + pos;
+        }
         int c = code;
         while (c >= clear) {
             *--p = t.suffix[c];
             c = t.prefix[c];
         }
         *--p = static_cast<std::uint8_t>(c);
-        out.Put(stack, len);
+        if (dest) {
+            // Pixels beyond the last row are dropped.
+            std::memcpy(dest, stack, capacity - pos);
+            pos = capacity;
+        } else {
+            pos += len;
+        }
         if (nextFree < kTableEntries) {
             ++nextFree;
             if (nextFree >= (1 << codeSize) && codeSize < 12) ++codeSize;
         }
         prev = code;
     }
+    produced = pos;
     return LzwResult::Complete;
+}
+
+// Rows in the order the file lists them: top to bottom, or the four interlace passes.
+void RowOrder(int height, bool interlaced, std::vector<std::int32_t>& rows) {
+    rows.clear();
+    if (!interlaced) {
+        for (int y = 0; y < height; ++y) rows.push_back(y);
+        return;
+    }
+    static constexpr int kStart[4] = {0, 4, 2, 1};
+    static constexpr int kStep[4] = {8, 8, 4, 2};
+    for (int pass = 0; pass < 4; ++pass)
+        for (int y = kStart[pass]; y < height; y += kStep[pass]) rows.push_back(y);
 }
 
 // Entries of a colour table in the 32-bit working format.
@@ -382,16 +326,35 @@ bool CGifReader::DecodeImage(RefPtr<CImageObject>& object, std::uint8_t controlF
             palette[transparentIndex] &= 0x00FFFFFFu;  // colour kept, alpha 0
     }
 
-    PixelPlacer placer(dib.get(), preview, (packed & 0x40) != 0, palette);
-    CodeSource src(in_.Data(), in_.Size(), in_.Position());
-    const LzwResult result = DecodeLzw(src, minCodeSize, placer);
-    if (result == LzwResult::Failed) {
-        in_.Seek(src.Position());
+    std::vector<std::uint8_t> data;
+    std::size_t dataEnd = 0;
+    GatherSubBlocks(in_.Data(), in_.Size(), in_.Position(), data, dataEnd);
+    // Whatever happens in the codes, the parser goes on after this image's data.
+    in_.Seek(dataEnd);
+    const std::size_t capacity = static_cast<std::size_t>(width) * height;
+    std::vector<std::uint8_t> indices(capacity);
+    BitReader src(data.data(), data.size());
+    std::size_t produced = 0;
+    if (DecodeLzw(src, minCodeSize, indices.data(), capacity, produced) == LzwResult::Failed)
         return false;
+
+    // Place the rows decoded so far; a row left incomplete keeps what it received.
+    std::vector<std::int32_t> rows;
+    RowOrder(height, (packed & 0x40) != 0, rows);
+    const BitmapInfoHeader dh = DibHeader(dib.get());
+    const auto stride = static_cast<std::size_t>(DibStride(width, dh.biBitCount));
+    std::uint8_t* bits = DibBits(dib.get());
+    for (std::size_t k = 0; k * width < produced; ++k) {
+        const std::size_t count = std::min<std::size_t>(width, produced - k * width);
+        const std::uint8_t* src8 = indices.data() + k * width;
+        std::uint8_t* dst = bits + static_cast<std::size_t>(height - 1 - rows[k]) * stride;
+        if (preview) {
+            std::memcpy(dst, src8, count);
+        } else {
+            auto* dst32 = reinterpret_cast<std::uint32_t*>(dst);
+            for (std::size_t i = 0; i < count; ++i) dst32[i] = palette[src8[i]];
+        }
     }
-    placer.Finish();
-    src.SkipToTerminator();
-    in_.Seek(src.Position());
 
     auto buffer = MakeRef<CPixelBuffer>();
     buffer->SetDib(std::move(dib));

@@ -170,32 +170,15 @@ void CGifWriter::WriteImageHeader(int left, int top, bool interlaced, bool local
     initCodeSize_ = m + 1;
 }
 
-void CGifWriter::FlushPacket() {
-    if (packetLen_ == 0) return;
-    out_.U8(static_cast<std::uint8_t>(packetLen_));
-    out_.Put(packet_, static_cast<std::size_t>(packetLen_));
-    packetLen_ = 0;
-}
+namespace {
 
-void CGifWriter::Emit(int code) {
-    accumulator_ |= static_cast<std::uint32_t>(code) << accBits_;
-    accBits_ += codeSize_;
-    while (accBits_ >= 8) {
-        packet_[packetLen_++] = static_cast<std::uint8_t>(accumulator_);
-        if (packetLen_ == 254) FlushPacket();
-        accumulator_ >>= 8;
-        accBits_ -= 8;
-    }
-    if (clearFlag_) {
-        codeSize_ = initCodeSize_;
-        maxCode_ = (1 << codeSize_) - 1;
-        nextFree_ = clearCode_ + 2;
-        clearFlag_ = false;
-    } else if (nextFree_ > maxCode_ && codeSize_ < 12) {
-        ++codeSize_;
-        maxCode_ = codeSize_ == 12 ? kMaxCodes : (1 << codeSize_) - 1;
-    }
-}
+// A hash slot packs (key + 1) above the 12-bit code, so 0 is an empty slot (key -1) and the
+// whole table of 5003 slots stays within 20 KB.
+using HashSlot = std::uint32_t;
+inline std::uint32_t SlotKey(HashSlot s) { return s >> 12; }  // key + 1
+inline int SlotCode(HashSlot s) { return static_cast<int>(s & 0xFFF); }
+
+}  // namespace
 
 void CGifWriter::WriteImageData(ProgressSink* progress) {
     const BitmapInfoHeader h = DibHeader(image8_);
@@ -204,24 +187,56 @@ void CGifWriter::WriteImageData(ProgressSink* progress) {
     const auto maskStride = static_cast<std::size_t>(DibStride(w, 1));
     const std::uint8_t* pix = DibBits(image8_);
     const std::uint8_t* mbits = mask_ ? DibBits(mask_) : nullptr;
-    const auto transparent = static_cast<std::uint8_t>(transparentIndex_ < 0 ? 0 : transparentIndex_);
+    const auto transparent =
+        static_cast<std::uint8_t>(transparentIndex_ < 0 ? 0 : transparentIndex_);
 
-    const int m = initCodeSize_ - 1;
-    clearCode_ = 1 << m;
-    const int endCode = clearCode_ + 1;
-    nextFree_ = clearCode_ + 2;
-    codeSize_ = initCodeSize_;
-    maxCode_ = (1 << codeSize_) - 1;
-    clearFlag_ = false;
-    accumulator_ = 0;
-    accBits_ = 0;
-    packetLen_ = 0;
+    const int initCodeSize = initCodeSize_;
+    const int clear = 1 << (initCodeSize - 1);
+    const int endCode = clear + 1;
+    int nextFree = clear + 2;
+    int codeSize = initCodeSize;
+    int maxCode = (1 << codeSize) - 1;
+    bool clearFlag = false;
+    // The code stream: codes appended least significant bit first, full bytes gathered into
+    // sub-blocks of 254 bytes. Plain locals, so that the byte stores cannot alias the state.
+    std::vector<std::uint8_t>& out = out_.Bytes();
+    std::uint8_t packet[254];
+    int packetLen = 0;
+    std::uint64_t acc = 0;
+    int accBits = 0;
+    auto flush = [&] {
+        if (packetLen == 0) return;
+        out.push_back(static_cast<std::uint8_t>(packetLen));
+        out.insert(out.end(), packet, packet + packetLen);
+        packetLen = 0;
+    };
+    // After each code: back to the initial size after a clear, else grow once the next free
+    // code passes the largest the current size can hold.
+    auto emit = [&](int code) {
+        acc |= static_cast<std::uint64_t>(code) << accBits;
+        accBits += codeSize;
+        while (accBits >= 8) {
+            packet[packetLen++] = static_cast<std::uint8_t>(acc);
+            acc >>= 8;
+            accBits -= 8;
+            if (packetLen == 254) flush();
+        }
+        if (clearFlag) {
+            codeSize = initCodeSize;
+            maxCode = (1 << codeSize) - 1;
+            nextFree = clear + 2;
+            clearFlag = false;
+        } else if (nextFree > maxCode && codeSize < 12) {
+            ++codeSize;
+            maxCode = codeSize == 12 ? kMaxCodes : (1 << codeSize) - 1;
+        }
+    };
 
-    std::vector<std::int32_t> htab(kHashSlots, -1);
-    std::vector<std::uint16_t> codetab(kHashSlots, 0);
-    std::vector<std::uint8_t> row(static_cast<std::size_t>(w));
+    std::vector<HashSlot> table(kHashSlots, 0);
+    HashSlot* slots = table.data();
+    std::vector<std::uint8_t> rowBuffer(static_cast<std::size_t>(w));
 
-    Emit(clearCode_);
+    emit(clear);
     int current = -1;
     static constexpr int kStart[4] = {0, 4, 2, 1};
     static constexpr int kStep[4] = {8, 8, 4, 2};
@@ -233,64 +248,68 @@ void CGifWriter::WriteImageData(ProgressSink* progress) {
         for (int y = start; y < height; y += step) {
             const std::size_t stored = static_cast<std::size_t>(height - 1 - y);
             const std::uint8_t* src = pix + stored * stride;
-            if (bits == 8) std::memcpy(row.data(), src, static_cast<std::size_t>(w));
-            else
-                for (int x = 0; x < w; ++x) row[static_cast<std::size_t>(x)] = IndexAt(src, x, bits);
-            if (mbits) {
-                const std::uint8_t* mrow = mbits + stored * maskStride;
-                for (int x = 0; x < w; ++x)
-                    if (MaskBit(mrow, x)) row[static_cast<std::size_t>(x)] = transparent;
+            const std::uint8_t* row = src;
+            if (bits != 8 || mbits) {
+                std::uint8_t* rb = rowBuffer.data();
+                for (int x = 0; x < w; ++x) rb[x] = IndexAt(src, x, bits);
+                if (mbits) {
+                    const std::uint8_t* mrow = mbits + stored * maskStride;
+                    for (int x = 0; x < w; ++x)
+                        if (MaskBit(mrow, x)) rb[x] = transparent;
+                }
+                row = rb;
             }
             int x = 0;
-            if (current < 0) current = row[static_cast<std::size_t>(x++)];
+            if (current < 0) current = row[x++];
             for (; x < w; ++x) {
-                const int c = row[static_cast<std::size_t>(x)];
-                const std::int32_t key = (c << 12) + current;
+                const int c = row[x];
+                // key = c x 4096 + current; slots hold key + 1.
+                const std::uint32_t key1 = (static_cast<std::uint32_t>(c) << 12) + current + 1;
                 int i = (c << kHashShift) ^ current;
-                if (htab[static_cast<std::size_t>(i)] == key) {
-                    current = codetab[static_cast<std::size_t>(i)];
+                if (SlotKey(slots[i]) == key1) {
+                    current = SlotCode(slots[i]);
                     continue;
                 }
-                if (htab[static_cast<std::size_t>(i)] >= 0) {
+                if (slots[i] != 0) {
+                    // Secondary probe: step back by 5003 - i, wrapping, until the key or a slot
+                    // whose key is not above 0 (empty, or holding key 0).
                     const int d = i == 0 ? 1 : kHashSlots - i;
                     bool found = false;
                     do {
                         i -= d;
                         if (i < 0) i += kHashSlots;
-                        if (htab[static_cast<std::size_t>(i)] == key) {
+                        if (SlotKey(slots[i]) == key1) {
                             found = true;
                             break;
                         }
-                    } while (htab[static_cast<std::size_t>(i)] > 0);
+                    } while (SlotKey(slots[i]) > 1);
                     if (found) {
-                        current = codetab[static_cast<std::size_t>(i)];
+                        current = SlotCode(slots[i]);
                         continue;
                     }
                 }
-                Emit(current);
+                emit(current);
                 current = c;
-                if (nextFree_ < kMaxCodes) {
-                    codetab[static_cast<std::size_t>(i)] = static_cast<std::uint16_t>(nextFree_++);
-                    htab[static_cast<std::size_t>(i)] = key;
+                if (nextFree < kMaxCodes) {
+                    slots[i] = (key1 << 12) | static_cast<std::uint32_t>(nextFree++);
                 } else {
-                    std::fill(htab.begin(), htab.end(), -1);
-                    clearFlag_ = true;
-                    Emit(clearCode_);
+                    std::fill(table.begin(), table.end(), 0u);
+                    clearFlag = true;
+                    emit(clear);
                 }
             }
             ++rowsDone;
             if (progress) ReportProgress(progress, rowsDone * 100 / height);
         }
     }
-    Emit(current);
-    Emit(endCode);
-    if (accBits_ > 0) {
-        packet_[packetLen_++] = static_cast<std::uint8_t>(accumulator_);
-        if (packetLen_ == 254) FlushPacket();
-        accumulator_ = 0;
-        accBits_ = 0;
+    emit(current);
+    emit(endCode);
+    // The remaining bits as a last byte, and the last, possibly short, sub-block.
+    if (accBits > 0) {
+        packet[packetLen++] = static_cast<std::uint8_t>(acc);
+        if (packetLen == 254) flush();
     }
-    FlushPacket();
+    flush();
 }
 
 bool EncodeGifImage(const std::uint8_t* image, const std::uint8_t* mask,

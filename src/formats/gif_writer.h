@@ -57,8 +57,6 @@ public:
     const std::vector<std::uint8_t>& Bytes() const { return out_.Bytes(); }
 
 private:
-    void Emit(int code);
-    void FlushPacket();
 
     ColorReducer reducer_;
     const std::uint8_t* source_ = nullptr;
@@ -72,17 +70,7 @@ private:
     bool toFile_ = false;
     formats::ByteWriter out_;
 
-    // Encoder state.
-    int initCodeSize_ = 3;
-    int codeSize_ = 3;
-    int maxCode_ = 7;
-    int nextFree_ = 0;
-    int clearCode_ = 4;
-    bool clearFlag_ = false;
-    std::uint32_t accumulator_ = 0;
-    int accBits_ = 0;
-    std::uint8_t packet_[254] = {};
-    int packetLen_ = 0;
+    int initCodeSize_ = 3;  // LZW minimum code size + 1
 };
 
 struct GifWriteOptions {

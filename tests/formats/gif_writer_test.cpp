@@ -222,3 +222,106 @@ TEST(GifWriter, SubBlocksAreAtMost254Bytes) {
     EXPECT_GT(full, 10);
     EXPECT_EQ(pos + 2, f.size());
 }
+
+namespace {
+
+// The encoder written out literally, one array per field and every step as described, for the
+// optimised encoder to match byte for byte.
+std::vector<std::uint8_t> LiteralLzw(const std::vector<std::uint8_t>& px, int m) {
+    std::vector<std::uint8_t> out, packet;
+    std::uint32_t acc = 0;
+    int nbits = 0;
+    const int clear = 1 << m, end = clear + 1;
+    int nextFree = clear + 2, codeSize = m + 1, maxCode = (1 << codeSize) - 1;
+    bool clearFlag = false;
+    std::vector<int> htab(5003, -1), codetab(5003, 0);
+    auto flush = [&] {
+        out.push_back(static_cast<std::uint8_t>(packet.size()));
+        out.insert(out.end(), packet.begin(), packet.end());
+        packet.clear();
+    };
+    auto emit = [&](int code) {
+        acc |= static_cast<std::uint32_t>(code) << nbits;
+        nbits += codeSize;
+        while (nbits >= 8) {
+            packet.push_back(static_cast<std::uint8_t>(acc));
+            if (packet.size() == 254) flush();
+            acc >>= 8;
+            nbits -= 8;
+        }
+        if (clearFlag) {
+            codeSize = m + 1;
+            maxCode = (1 << codeSize) - 1;
+            nextFree = clear + 2;
+            clearFlag = false;
+        } else if (nextFree > maxCode && codeSize < 12) {
+            ++codeSize;
+            maxCode = codeSize == 12 ? 4096 : (1 << codeSize) - 1;
+        }
+    };
+    emit(clear);
+    int ent = px[0];
+    for (std::size_t k = 1; k < px.size(); ++k) {
+        const int c = px[k];
+        const int key = c * 4096 + ent;
+        int i = (c << 4) ^ ent;
+        bool found = false;
+        if (htab[i] == key) {
+            found = true;
+        } else if (htab[i] >= 0) {
+            const int d = i == 0 ? 1 : 5003 - i;
+            do {
+                i -= d;
+                if (i < 0) i += 5003;
+                if (htab[i] == key) {
+                    found = true;
+                    break;
+                }
+            } while (htab[i] > 0);
+        }
+        if (found) {
+            ent = codetab[i];
+            continue;
+        }
+        emit(ent);
+        ent = c;
+        if (nextFree < 4096) {
+            codetab[i] = nextFree++;
+            htab[i] = key;
+        } else {
+            std::fill(htab.begin(), htab.end(), -1);
+            clearFlag = true;
+            emit(clear);
+        }
+    }
+    emit(ent);
+    emit(end);
+    if (nbits > 0) {
+        packet.push_back(static_cast<std::uint8_t>(acc));
+        if (packet.size() == 254) flush();
+    }
+    if (!packet.empty()) flush();
+    out.push_back(0);
+    return out;
+}
+
+}  // namespace
+
+TEST(GifWriter, CodeStreamMatchesTheLiteralEncoderByteForByte) {
+    struct Case { int w, h, colors, used; };
+    // Noise fills the table many times over; few colours keep long strings and key 0 in use.
+    for (const Case& c : {Case{300, 200, 256, 256}, Case{200, 300, 4, 2}, Case{97, 53, 16, 3},
+                          Case{1, 1, 2, 1}, Case{640, 64, 256, 256}}) {
+        const Palettised p = MakePalettised(c.w, c.h, 8, c.colors, c.used, 0, 77);
+        const auto f = Encode(p.image.get(), nullptr);
+        std::vector<std::uint8_t> px;
+        const std::uint8_t* bits = DibBits(p.image.get());
+        const auto stride = static_cast<std::size_t>(DibStride(c.w, 8));
+        for (int y = 0; y < c.h; ++y)
+            for (int x = 0; x < c.w; ++x) px.push_back(bits[(c.h - 1 - y) * stride + x]);
+        const std::size_t data = ControlOffset(f) + 8 + 10;
+        const int m = f[data];
+        const std::vector<std::uint8_t> ours(f.begin() + static_cast<long>(data) + 1, f.end() - 1);
+        EXPECT_EQ(ours, LiteralLzw(px, m)) << c.w << "x" << c.h << " colours " << c.used;
+    }
+}
