@@ -5,5 +5,5 @@ add_library(mirabel_cli STATIC
 target_link_libraries(mirabel_cli PUBLIC mirabel_dispatch)
 
 add_executable(mirabel ${CMAKE_CURRENT_LIST_DIR}/cli_main.cpp)
-target_link_libraries(mirabel PRIVATE mirabel_cli)
+target_link_libraries(mirabel PRIVATE mirabel_cli mirabel_formats_rows)
 set_target_properties(mirabel PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})

@@ -18,3 +18,8 @@ find_package(PkgConfig REQUIRED)
 pkg_check_modules(MIRABEL_FFMPEG REQUIRED IMPORTED_TARGET libavformat libavcodec libswscale libavutil)
 add_library(mirabel_formats_avi STATIC ${CMAKE_CURRENT_LIST_DIR}/avi_reader.cpp)
 target_link_libraries(mirabel_formats_avi PUBLIC mirabel_formats PRIVATE PkgConfig::MIRABEL_FFMPEG)
+
+# The formats' rows in the import and export dispatch.
+add_library(mirabel_formats_rows STATIC ${CMAKE_CURRENT_LIST_DIR}/format_rows.cpp)
+target_link_libraries(mirabel_formats_rows PUBLIC mirabel_formats mirabel_formats_avi
+  mirabel_dispatch mirabel_codec mirabel_transform)

@@ -24,3 +24,9 @@ mirabel_add_test(formats_psd_tests
 mirabel_add_test(formats_avi_tests
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/avi_test.cpp
   LIBS mirabel_formats_avi)
+
+mirabel_add_test(formats_rows_tests
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/rows_test.cpp
+  LIBS mirabel_formats_rows)
+target_compile_definitions(formats_rows_tests PRIVATE MIRABEL_PROGRAM="$<TARGET_FILE:mirabel>")
+add_dependencies(formats_rows_tests mirabel)
