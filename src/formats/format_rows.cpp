@@ -44,10 +44,16 @@ bool ReadAvi(const std::string& path, CPicture& picture, ProgressSink* progress)
 // Layers keep the visibility the file records; the composite shows its one object, which is
 // what showing the first object does for every other single image.
 bool ReadPsd(const std::string& path, CPicture& picture, ProgressSink* progress) {
-    PsdOpenSettings fallback;
-    PsdOpenSettings& settings = g_context.psdSettings ? *g_context.psdSettings : fallback;
+    PsdOpenSettings settings;
+    if (g_context.psdOpenFashion) settings.psdOpenFashion = *g_context.psdOpenFashion;
+    if (g_context.showPsdOpenFashionTip)
+        settings.showPsdOpenFashionTip = *g_context.showPsdOpenFashionTip;
     const PsdOpenResult r =
         OpenPsdFile(picture, path, settings, g_context.psdChoice, LoadComposite, progress);
+    // The answer to the question is kept for the next file.
+    if (g_context.psdOpenFashion) *g_context.psdOpenFashion = settings.psdOpenFashion;
+    if (g_context.showPsdOpenFashionTip)
+        *g_context.showPsdOpenFashionTip = settings.showPsdOpenFashionTip;
     if (r == PsdOpenResult::Composite && picture.objects.Head()) picture.objects.Head()->SetVisible(true);
     return r != PsdOpenResult::Failed;
 }
@@ -75,7 +81,9 @@ bool WriteAni(const CPicture& picture, const std::string& path, std::uint32_t, P
 bool WritePsd(const CPicture& picture, const std::string& path, std::uint32_t, Point,
               ProgressSink* progress) {
     const std::uint32_t background =
-        g_context.defaultBackgroundColor ? *g_context.defaultBackgroundColor : 0xFFFFFF;
+        g_context.defaultBackgroundColor
+            ? static_cast<std::uint32_t>(*g_context.defaultBackgroundColor) & 0xFFFFFF
+            : 0xFFFFFF;
     return WriteLayeredPsd(picture, path, background, progress);
 }
 

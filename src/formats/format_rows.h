@@ -8,13 +8,15 @@
 
 namespace mirabel {
 
+// The settings the rows read (and, for the PSD question, write back): pointers to the
+// application's PSDOpenFashion, ShowPSDOpenFashionTip and DefaultBackgroundColor. A null
+// pointer stands for the setting's default (0, 1 and white).
 struct FormatRowsContext {
-    // How a layered PSD opens; null reads layers without asking.
-    PsdOpenSettings* psdSettings = nullptr;
+    std::int32_t* psdOpenFashion = nullptr;
+    std::int32_t* showPsdOpenFashionTip = nullptr;
+    const std::int32_t* defaultBackgroundColor = nullptr;
     // Asks how to open a layered PSD when the tip is on; null (the command line) never asks.
     PsdOpenChoice* psdChoice = nullptr;
-    // The merged image of a written PSD lies on this colour (DefaultBackgroundColor).
-    const std::uint32_t* defaultBackgroundColor = nullptr;
 };
 
 // Adds the rows to the import and export dispatch. The context must outlive every load and

@@ -36,13 +36,23 @@ void TwoObjects(CPicture& p) {
 }
 
 struct Registered : ::testing::Test {
-    PsdOpenSettings settings;
-    std::uint32_t background = 0xFFFFFF;
+    std::int32_t fashion = 0, tip = 0, background = 0xFFFFFF;
     void SetUp() override {
         FormatRowsContext c;
-        c.psdSettings = &settings;
+        c.psdOpenFashion = &fashion;
+        c.showPsdOpenFashionTip = &tip;
         c.defaultBackgroundColor = &background;
         RegisterFormatRows(c);
+    }
+};
+
+struct AnswerComposite : PsdOpenChoice {
+    int asked = 0;
+    bool Ask(PsdOpenSettings& s) override {
+        ++asked;
+        s.psdOpenFashion = 1;
+        s.showPsdOpenFashionTip = 0;
+        return true;
     }
 };
 
@@ -82,16 +92,25 @@ TEST_F(Registered, LayeredPsdKeepsItsVisibilityOrOpensAsTheComposite) {
     p.objects.At(1)->SetVisible(false);
     const std::string path = dir.File("a.psd");
     ASSERT_TRUE(SaveWithCodec(p, path, 0, Point{}, nullptr, 0xFFFFFF));
-    settings = {0, 0};
     CPicture layers;
     ASSERT_TRUE(OpenImageFile(layers, path, nullptr));
     ASSERT_EQ(layers.objects.Count(), 2u);
     EXPECT_TRUE(layers.objects.At(0)->Visible());
     EXPECT_FALSE(layers.objects.At(1)->Visible());
     EXPECT_EQ(layers.objects.At(1)->Position(), (Point{7, 3}));
-    settings = {1, 0};
+    // The question, when the tip is on, chooses the composite and is remembered.
+    tip = 1;
+    AnswerComposite choice;
+    FormatRowsContext c;
+    c.psdOpenFashion = &fashion;
+    c.showPsdOpenFashionTip = &tip;
+    c.psdChoice = &choice;
+    RegisterFormatRows(c);
     CPicture merged;
     ASSERT_TRUE(OpenImageFile(merged, path, nullptr));
+    EXPECT_EQ(choice.asked, 1);
+    EXPECT_EQ(fashion, 1);
+    EXPECT_EQ(tip, 0);
     ASSERT_EQ(merged.objects.Count(), 1u);
     EXPECT_TRUE(merged.objects.At(0)->Visible());
     // The merged image: the hidden object is absent, the transparent corner lies on white.
