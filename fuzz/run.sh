@@ -2,11 +2,19 @@
 # Builds every libFuzzer target with clang (coverage, AddressSanitizer, UndefinedBehaviorSanitizer)
 # in build-fuzz/ and runs each for the given number of seconds from its seed corpus.
 #   fuzz/run.sh <seconds-per-target> [target...]
+#   fuzz/run.sh --smoke      CI's short pass: the CTest smoke tests (5 seconds per target, and
+#                            every kept regression input once)
 # New corpus entries stay in build-fuzz/fuzz/corpus/<target>; crashes are written to
 # build-fuzz/fuzz/artifacts/<target>/ (keep them as fuzz/regressions/<target>/<name> once fixed).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-seconds=${1:-60}
+smoke=0
+if [ "${1:-}" = "--smoke" ]; then
+  smoke=1
+  seconds=5
+else
+  seconds=${1:-60}
+fi
 shift || true
 "./scripts/install-deps.sh"
 san="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer -g"
@@ -19,6 +27,10 @@ if [ ${#targets[@]} -eq 0 ]; then
   mapfile -t targets < <(sed -n 's/^set(MIRABEL_FUZZ_TARGETS \(.*\))$/\1/p' fuzz/CMakeLists.txt | tr ' ' '\n')
 fi
 cmake --build build-fuzz -j "$(nproc)" --target "${targets[@]/#/fuzz_}"
+if [ $smoke -eq 1 ]; then
+  ctest --test-dir build-fuzz/fuzz --output-on-failure -j "$(nproc)"
+  exit $?
+fi
 export ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 status=0
