@@ -121,3 +121,24 @@ TEST(PictureExport, GifOfAPictureKeepsTransparencyDelayAndBackground) {
         EXPECT_EQ(got, px[static_cast<std::size_t>(k)]) << k;
     }
 }
+
+TEST(PictureExport, AFailedWriteLeavesTheOldFileAndNoTemporary) {
+    TempDir dir;
+    const std::string path = dir.File("keep.gif");
+    WriteBytes(path, {'o', 'l', 'd'});
+    CPicture p;
+    p.canvasWidth = 300;
+    p.canvasHeight = 1;
+    std::vector<std::uint32_t> px(300);
+    for (int i = 0; i < 300; ++i) px[static_cast<std::size_t>(i)] = 0xFF000000u | static_cast<std::uint32_t>(i * 0x010305);
+    AddObject(p, MakeDib32(300, 1, px), 0, 0, true);
+    // 300 colours and no colour reduction at hand: the export fails before writing.
+    EXPECT_FALSE(WriteGifFile(p, path, false, nullptr, nullptr));
+    EXPECT_EQ(ReadBytes(path), (std::vector<std::uint8_t>{'o', 'l', 'd'}));
+    EXPECT_FALSE(WriteIconFile(p, dir.File("no/such/folder/a.ico"), true, 0, nullptr));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.File("")), {}), 1);
+    // A successful write replaces the old content completely.
+    ASSERT_TRUE(WriteGifFile(p, path, false, PopularityReduce, nullptr));
+    EXPECT_EQ(ReadBytes(path)[0], 'G');
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.File("")), {}), 1);
+}
