@@ -299,6 +299,12 @@ bool CGifReader::DecodeImage(RefPtr<CImageObject>& object, std::uint8_t controlF
         return false;
     }
     describablePool_ -= pixels;
+
+    std::vector<std::uint8_t> data;
+    std::size_t dataEnd = 0;
+    GatherSubBlocks(in_.Data(), in_.Size(), in_.Position(), data, dataEnd);
+    // Whatever happens in the codes, the parser goes on after this image's data.
+    in_.Seek(dataEnd);
     if (minCodeSize < 2 || minCodeSize > 8) return false;
 
     // No table at all: a greyscale ramp.
@@ -326,11 +332,6 @@ bool CGifReader::DecodeImage(RefPtr<CImageObject>& object, std::uint8_t controlF
             palette[transparentIndex] &= 0x00FFFFFFu;  // colour kept, alpha 0
     }
 
-    std::vector<std::uint8_t> data;
-    std::size_t dataEnd = 0;
-    GatherSubBlocks(in_.Data(), in_.Size(), in_.Position(), data, dataEnd);
-    // Whatever happens in the codes, the parser goes on after this image's data.
-    in_.Seek(dataEnd);
     const std::size_t capacity = static_cast<std::size_t>(width) * height;
     std::vector<std::uint8_t> indices(capacity);
     BitReader src(data.data(), data.size());

@@ -177,6 +177,11 @@ TEST(GifReader, CorruptImagesAreDroppedAndGoodOnesKept) {
         CPicture p;
         ASSERT_TRUE(Read(BuildGif("GIF89a", 4, 4, kTable4, 0, {good, bad}), p)) << c.what;
         EXPECT_EQ(p.objects.Count(), 1u) << c.what;
+        // Reading goes on after the corrupt image's data: a later image still reads.
+        CPicture q;
+        ASSERT_TRUE(Read(BuildGif("GIF89a", 4, 4, kTable4, 0, {bad, good, bad, good}), q)) << c.what;
+        ASSERT_EQ(q.objects.Count(), 2u) << c.what;
+        EXPECT_EQ(Px(ObjectDib(q, 1), 1, 0), kBlue) << c.what;
     }
 }
 
