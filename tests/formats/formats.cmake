@@ -19,7 +19,7 @@ mirabel_add_test(formats_picture_export_tests
 
 mirabel_add_test(formats_psd_tests
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/psd_test.cpp
-  LIBS mirabel_formats)
+  LIBS mirabel_formats mirabel_native)
 
 mirabel_add_test(formats_avi_tests
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/avi_test.cpp

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <random>
 
+#include "document/packbits.h"
 #include "formats/packbits.h"
 #include "formats/psd.h"
 #include "test_support.h"
@@ -484,4 +485,19 @@ TEST(PsdInterop, ImageMagickSeesOurLayersAndPixels) {
     ASSERT_EQ(rgb.size(), 40u * 30 * 3);
     EXPECT_EQ(rgb[3 * (29 * 40 + 39) + 1], 255);  // uncovered corner: green background
     EXPECT_EQ(rgb[3 * (29 * 40 + 39)], 0);
+}
+
+TEST(PackBits, PsdRowsPackExactlyLikeNativeRows) {
+    // Both writers share one packing rule; the two implementations must give the same bytes.
+    std::mt19937 rng(9);
+    for (int trial = 0; trial < 300; ++trial) {
+        const int count = 1 + static_cast<int>(rng() % 400);
+        std::vector<std::uint8_t> src(static_cast<std::size_t>(count) * 4);
+        for (auto& v : src) v = static_cast<std::uint8_t>(rng() % (1 + trial % 4));
+        std::vector<std::uint8_t> a(2 * static_cast<std::size_t>(count)), b(a.size());
+        const int na = EncodePackBits(src.data() + 1, 32, count, a.data());
+        const std::size_t nb = PackBitsEncodeRow(src.data() + 1, 4, static_cast<std::size_t>(count), b.data());
+        ASSERT_EQ(static_cast<std::size_t>(na), nb) << trial;
+        ASSERT_TRUE(std::equal(a.begin(), a.begin() + na, b.begin())) << trial;
+    }
 }
