@@ -1,0 +1,55 @@
+#include "app/gui_main.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QSettings>
+
+#include "app/mirabel_app.h"
+#include "platform/framework/document.h"
+#include "platform/profile/qsettings_store.h"
+#include "shell/shell_icons.h"
+
+namespace mirabel {
+
+QString FindDataDir(const QString& programDir) {
+    const QDir dir(programDir);
+    for (const QString& candidate :
+         {dir.filePath(QStringLiteral("../share/mirabel")), dir.filePath(QStringLiteral("share/mirabel"))}) {
+        if (QFileInfo(candidate).isDir()) return QDir::cleanPath(candidate);
+    }
+    return QString();
+}
+
+int RunGui(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setOrganizationName(QString::fromLatin1(kProfileOrganization));
+    QApplication::setApplicationName(QString::fromLatin1(kProfileApplication));
+    QApplication::setApplicationDisplayName(QString::fromLatin1(kProfileApplication));
+    QApplication::setApplicationVersion(QStringLiteral("2.00"));
+    QApplication::setWindowIcon(AppIcon());
+    QGuiApplication::setDesktopFileName(QStringLiteral("mirabel"));
+
+    const QString data = FindDataDir(QApplication::applicationDirPath());
+    QSettingsProfileStore profile;
+    QSettings frameSettings;
+    AppEnvironment env;
+    env.profile = &profile;
+    env.frameSettings = &frameSettings;
+    if (!data.isEmpty()) {
+        env.helpFile = QDir(data).filePath(QStringLiteral("help/index.html"));
+        env.linksFile = QDir(data).filePath(QStringLiteral("about-links.ini"));
+    }
+
+    CDocument::SetAskSave(nullptr);
+    CMirabelApp mirabel(env);
+    if (!mirabel.InitInstance(QApplication::arguments())) {
+        mirabel.ExitInstance();
+        return 1;
+    }
+    const int result = app.exec();
+    mirabel.ExitInstance();
+    return result;
+}
+
+}  // namespace mirabel
