@@ -195,6 +195,7 @@ TEST(PsdReader, LayersBecomeObjectsWithPositionsVisibilityAndOpacity) {
     d.top = 15;
     d.width = 200;
     d.height = 3;
+    d.ids = {-1, 0, -2, 1, 2};  // a user mask channel among them is passed over by its length
     CPicture p;
     ASSERT_TRUE(ReadPsd(BuildPsd(20, 15, {a, b, c, d}), p));
     EXPECT_EQ(p.canvasWidth, 20);

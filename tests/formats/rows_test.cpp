@@ -153,6 +153,21 @@ TEST_F(Registered, GifWithoutFramesOpensEmptyAndOtherFilesFail) {
     EXPECT_FALSE(LoadImageFile(q, dir.File("text.gif"), nullptr));
 }
 
+TEST_F(Registered, PreviewsKeepTheFilesOwnDepth) {
+    TempDir dir;
+    CPicture p;
+    TwoObjects(p);
+    for (const char* ext : {"gif", "ico", "ani"}) {
+        const std::string path = dir.File(std::string("p.") + ext);
+        ASSERT_TRUE(SaveWithCodec(p, path, 0, Point{}, nullptr, 0xFFFFFF)) << ext;
+        CPicture q;
+        ASSERT_TRUE(LoadPreviewImage(q, path)) << ext;
+        ASSERT_EQ(q.objects.Count(), 1u) << ext;
+        EXPECT_LE(DibBitCount(ObjectDib(q, 0)), 8) << ext;  // three colours: palettised
+        EXPECT_EQ(DibWidth(ObjectDib(q, 0)), 20) << ext;
+    }
+}
+
 TEST(CommandLine, ExportsToTheOwnFormats) {
     TempDir dir;
     const std::string in = dir.File("in.png");
