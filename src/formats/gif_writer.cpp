@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 namespace mirabel {
 
@@ -197,29 +198,29 @@ void CGifWriter::WriteImageData(ProgressSink* progress) {
     int codeSize = initCodeSize;
     int maxCode = (1 << codeSize) - 1;
     bool clearFlag = false;
-    // The code stream: codes appended least significant bit first, full bytes gathered into
-    // sub-blocks of 254 bytes. Plain locals, so that the byte stores cannot alias the state.
-    std::vector<std::uint8_t>& out = out_.Bytes();
-    std::uint8_t packet[254];
-    int packetLen = 0;
+    // The code stream: codes appended least significant bit first into one run of bytes, four
+    // at a time; it is cut into sub-blocks of 254 bytes at the end. A code takes at most 12
+    // bits per pixel plus the clears, so the run is reserved once up front.
+    const std::size_t streamCapacity = static_cast<std::size_t>(w) * height * 2 + 64;
+    std::unique_ptr<std::uint8_t[]> stream(new std::uint8_t[streamCapacity]);
+    std::uint8_t* streamAt = stream.get();
     std::uint64_t acc = 0;
     int accBits = 0;
-    auto flush = [&] {
-        if (packetLen == 0) return;
-        out.push_back(static_cast<std::uint8_t>(packetLen));
-        out.insert(out.end(), packet, packet + packetLen);
-        packetLen = 0;
-    };
     // After each code: back to the initial size after a clear, else grow once the next free
     // code passes the largest the current size can hold.
     auto emit = [&](int code) {
         acc |= static_cast<std::uint64_t>(code) << accBits;
         accBits += codeSize;
-        while (accBits >= 8) {
-            packet[packetLen++] = static_cast<std::uint8_t>(acc);
-            acc >>= 8;
-            accBits -= 8;
-            if (packetLen == 254) flush();
+        if (accBits >= 32) {
+            const std::uint32_t word = static_cast<std::uint32_t>(acc);
+            const std::uint8_t bytes[4] = {static_cast<std::uint8_t>(word),
+                                           static_cast<std::uint8_t>(word >> 8),
+                                           static_cast<std::uint8_t>(word >> 16),
+                                           static_cast<std::uint8_t>(word >> 24)};
+            std::memcpy(streamAt, bytes, 4);
+            streamAt += 4;
+            acc >>= 32;
+            accBits -= 32;
         }
         if (clearFlag) {
             codeSize = initCodeSize;
@@ -266,25 +267,27 @@ void CGifWriter::WriteImageData(ProgressSink* progress) {
                 // key = c x 4096 + current; slots hold key + 1.
                 const std::uint32_t key1 = (static_cast<std::uint32_t>(c) << 12) + current + 1;
                 int i = (c << kHashShift) ^ current;
-                if (SlotKey(slots[i]) == key1) {
-                    current = SlotCode(slots[i]);
+                HashSlot slot = slots[i];
+                if (SlotKey(slot) == key1) {
+                    current = SlotCode(slot);
                     continue;
                 }
-                if (slots[i] != 0) {
+                if (slot != 0) {
                     // Secondary probe: step back by 5003 - i, wrapping, until the key or a slot
                     // whose key is not above 0 (empty, or holding key 0).
                     const int d = i == 0 ? 1 : kHashSlots - i;
                     bool found = false;
                     do {
                         i -= d;
-                        if (i < 0) i += kHashSlots;
-                        if (SlotKey(slots[i]) == key1) {
+                        i += (i >> 31) & kHashSlots;
+                        slot = slots[i];
+                        if (SlotKey(slot) == key1) {
                             found = true;
                             break;
                         }
-                    } while (SlotKey(slots[i]) > 1);
+                    } while (SlotKey(slot) > 1);
                     if (found) {
-                        current = SlotCode(slots[i]);
+                        current = SlotCode(slot);
                         continue;
                     }
                 }
@@ -304,12 +307,20 @@ void CGifWriter::WriteImageData(ProgressSink* progress) {
     }
     emit(current);
     emit(endCode);
-    // The remaining bits as a last byte, and the last, possibly short, sub-block.
-    if (accBits > 0) {
-        packet[packetLen++] = static_cast<std::uint8_t>(acc);
-        if (packetLen == 254) flush();
+    // The remaining bits as whole bytes, then the run as sub-blocks of 254 bytes.
+    while (accBits > 0) {
+        *streamAt++ = static_cast<std::uint8_t>(acc);
+        acc >>= 8;
+        accBits -= 8;
     }
-    flush();
+    std::vector<std::uint8_t>& out = out_.Bytes();
+    const std::size_t total = static_cast<std::size_t>(streamAt - stream.get());
+    out.reserve(out.size() + total + total / 254 + 2);
+    for (std::size_t at = 0; at < total; at += 254) {
+        const std::size_t n = std::min<std::size_t>(254, total - at);
+        out.push_back(static_cast<std::uint8_t>(n));
+        out.insert(out.end(), stream.get() + at, stream.get() + at + n);
+    }
 }
 
 bool EncodeGifImage(const std::uint8_t* image, const std::uint8_t* mask,
