@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
+#include <new>
 
 namespace mirabel {
 
@@ -37,11 +39,21 @@ public:
     // False when the data has run out.
     bool Read(int codeSize, int& code) {
         if (count_ < codeSize) {
-            while (count_ <= 56 && pos_ < size_) {
-                bits_ |= std::uint64_t{data_[pos_++]} << count_;
-                count_ += 8;
+            if (size_ - pos_ >= 8) {
+                // Whole bytes that fit beside the bits still held, loaded in one go.
+                std::uint64_t word = 0;
+                for (int k = 0; k < 8; ++k) word |= std::uint64_t{data_[pos_ + k]} << (8 * k);
+                const int take = (63 - count_) / 8;
+                bits_ |= (take == 8 ? word : word & ((std::uint64_t{1} << (8 * take)) - 1)) << count_;
+                pos_ += static_cast<std::size_t>(take);
+                count_ += 8 * take;
+            } else {
+                while (count_ <= 56 && pos_ < size_) {
+                    bits_ |= std::uint64_t{data_[pos_++]} << count_;
+                    count_ += 8;
+                }
+                if (count_ < codeSize) return false;
             }
-            if (count_ < codeSize) return false;
         }
         code = static_cast<int>(bits_ & ((1u << codeSize) - 1));
         bits_ >>= codeSize;
@@ -333,10 +345,12 @@ bool CGifReader::DecodeImage(RefPtr<CImageObject>& object, std::uint8_t controlF
     }
 
     const std::size_t capacity = static_cast<std::size_t>(width) * height;
-    std::vector<std::uint8_t> indices(capacity);
+    // Filled by the decoder as far as it gets; only that part is read.
+    std::unique_ptr<std::uint8_t[]> indices(new (std::nothrow) std::uint8_t[capacity]);
+    if (!indices) return false;
     BitReader src(data.data(), data.size());
     std::size_t produced = 0;
-    if (DecodeLzw(src, minCodeSize, indices.data(), capacity, produced) == LzwResult::Failed)
+    if (DecodeLzw(src, minCodeSize, indices.get(), capacity, produced) == LzwResult::Failed)
         return false;
 
     // Place the rows decoded so far; a row left incomplete keeps what it received.
@@ -347,7 +361,7 @@ bool CGifReader::DecodeImage(RefPtr<CImageObject>& object, std::uint8_t controlF
     std::uint8_t* bits = DibBits(dib.get());
     for (std::size_t k = 0; k * width < produced; ++k) {
         const std::size_t count = std::min<std::size_t>(width, produced - k * width);
-        const std::uint8_t* src8 = indices.data() + k * width;
+        const std::uint8_t* src8 = indices.get() + k * width;
         std::uint8_t* dst = bits + static_cast<std::size_t>(height - 1 - rows[k]) * stride;
         if (preview) {
             std::memcpy(dst, src8, count);
