@@ -30,3 +30,7 @@ mirabel_add_test(formats_rows_tests
   LIBS mirabel_formats_rows)
 target_compile_definitions(formats_rows_tests PRIVATE MIRABEL_PROGRAM="$<TARGET_FILE:mirabel>")
 add_dependencies(formats_rows_tests mirabel)
+
+mirabel_add_test(formats_progress_tests
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/progress_test.cpp
+  LIBS mirabel_formats)
