@@ -115,6 +115,26 @@ TEST(AviReader, ProbeRefusesOtherRiffFilesAndOtherFirstLists) {
     EXPECT_EQ(q.objects.Count(), 0u);
 }
 
+TEST(AviReader, AFileWithoutVideoImportsNoObjects) {
+    TempDir dir;
+    const std::string path = dir.File("sound.avi");
+    ASSERT_TRUE(Ffmpeg("-f lavfi -i sine=duration=0.2 -c:a pcm_s16le '" + path + "'"));
+    // Its main header gives no picture size: a canvas of 0 x 0 refuses the load.
+    CPicture p;
+    EXPECT_FALSE(ReadAviFile(p, path, nullptr));
+    // With a size in the header it opens as a picture with no objects.
+    auto bytes = ReadBytes(path);
+    ASSERT_GT(bytes.size(), 72u);
+    bytes[64] = 64;  // width, the 9th field of the main header at 32
+    bytes[68] = 48;  // height
+    WriteBytes(path, bytes);
+    CPicture q;
+    ASSERT_TRUE(ReadAviFile(q, path, nullptr));
+    EXPECT_EQ(q.objects.Count(), 0u);
+    EXPECT_EQ(q.canvasWidth, 64);
+    EXPECT_EQ(q.canvasHeight, 48);
+}
+
 TEST(AviReader, MemoryInputReadsLikeTheFile) {
     TempDir dir;
     const std::string path = dir.File("m.avi");
