@@ -326,6 +326,8 @@ void CGifWriter::WriteImageData(ProgressSink* progress) {
 bool EncodeGifImage(const std::uint8_t* image, const std::uint8_t* mask,
                     const GifWriteOptions& options, std::vector<std::uint8_t>& out,
                     ProgressSink* progress) {
+    // Sizes are 16-bit fields in the file.
+    if (!image || DibWidth(image) > 65535 || DibHeight(image) > 65535) return false;
     CGifWriter writer(options.reducer);
     writer.SetImage(image, mask, options.preferredTransparentIndex);
     if (!writer.Prepare()) return false;

@@ -209,6 +209,16 @@ TEST(GifWriter, BackgroundIndexOutsideTheTableIsWrittenAsZero) {
     }
 }
 
+TEST(GifWriter, SizesBeyondSixteenBitsAreRefused) {
+    DibPtr wide = CreateDib(65536, 2, 8, 2);
+    DibPtr ok = CreateDib(65535, 1, 1, 2);
+    std::vector<std::uint8_t> out;
+    EXPECT_FALSE(EncodeGifImage(wide.get(), nullptr, GifWriteOptions{}, out, nullptr));
+    ASSERT_TRUE(EncodeGifImage(ok.get(), nullptr, GifWriteOptions{}, out, nullptr));
+    EXPECT_EQ(out[6], 0xFF);
+    EXPECT_EQ(out[7], 0xFF);
+}
+
 TEST(GifWriter, SubBlocksAreAtMost254Bytes) {
     const Palettised p = MakePalettised(200, 200, 8, 256, 256, 0, 9);
     const auto f = Encode(p.image.get(), nullptr);
