@@ -2,7 +2,9 @@
 // same pixels in the same run.
 #include <benchmark/benchmark.h>
 #include <gif_lib.h>
+#include <malloc.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -135,6 +137,32 @@ void BM_GifDecode_GiflibSlurp(benchmark::State& st) {
     st.SetItemsProcessed(st.iterations() * kSize * kSize);
 }
 
+// giflib's decode followed by what a program does to get the same 32-bit pixels: the colour
+// map applied to every index, into a new image.
+void BM_GifDecode_GiflibSlurpToRgba(benchmark::State& st) {
+    const auto file = GiflibEncode(GetSource(st.range(0) != 0));
+    for (auto _ : st) {
+        MemIn in{&file, 0};
+        int err = 0;
+        GifFileType* g = DGifOpen(&in, ReadMem, &err);
+        DGifSlurp(g);
+        const SavedImage& im = g->SavedImages[0];
+        const ColorMapObject* map = im.ImageDesc.ColorMap ? im.ImageDesc.ColorMap : g->SColorMap;
+        std::uint32_t palette[256];
+        for (int i = 0; i < 256; ++i) {
+            const GifColorType& c = map->Colors[i < map->ColorCount ? i : 0];
+            palette[i] = 0xFF000000u | (std::uint32_t{c.Red} << 16) | (std::uint32_t{c.Green} << 8) | c.Blue;
+        }
+        const std::size_t n = std::size_t{kSize} * kSize;
+        auto* rgba = static_cast<std::uint32_t*>(std::calloc(n, 4));
+        for (std::size_t i = 0; i < n; ++i) rgba[i] = palette[im.RasterBits[i]];
+        benchmark::DoNotOptimize(rgba);
+        std::free(rgba);
+        DGifCloseFile(g, &err);
+    }
+    st.SetItemsProcessed(st.iterations() * kSize * kSize);
+}
+
 }  // namespace
 
 // Argument: 0 flat, 1 noise.
@@ -143,4 +171,14 @@ BENCHMARK(BM_GifEncode_Giflib)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GifDecode_Ours32)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GifDecode_Ours8)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GifDecode_GiflibSlurp)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK_MAIN();
+BENCHMARK(BM_GifDecode_GiflibSlurpToRgba)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+// As the program does at start: image-sized blocks stay in the heap between allocations, so
+// that a decode measures decoding rather than the kernel handing out fresh pages.
+int main(int argc, char** argv) {
+    mallopt(M_MMAP_THRESHOLD, 1 << 30);
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -69,8 +69,6 @@ private:
     int count_ = 0;
 };
 
-enum class LzwResult { Complete, Failed };
-
 // The string table: each entry a prefix code and a last byte; first byte and length are kept
 // alongside so that a string can be written out back to front in one walk.
 struct StringTable {
@@ -80,90 +78,137 @@ struct StringTable {
     std::uint16_t length[kTableEntries];
 };
 
-// Decodes into out (capacity pixels, in the order the file lists them); produced counts them.
-LzwResult DecodeLzw(BitReader& src, int minCodeSize, std::uint8_t* out, std::size_t capacity,
-                    std::size_t& produced) {
-    StringTable t;
-    std::uint8_t stack[kTableEntries];
-    const int clear = 1 << minCodeSize;
-    const int end = clear + 1;
-    const int firstFree = clear + 2;
-    for (int i = 0; i < clear; ++i) {
-        t.prefix[i] = 0;
-        t.suffix[i] = static_cast<std::uint8_t>(i);
-        t.first[i] = static_cast<std::uint8_t>(i);
-        t.length[i] = 1;
-    }
-    int codeSize = minCodeSize + 1;
-    int nextFree = firstFree;
-    int prev = -1;
-    bool expectFirst = true;   // the next code starts a fresh table
-    bool justCleared = false;  // ... and it follows a clear code
-    int code = 0;
-    std::size_t pos = 0;
-    while (pos < capacity && src.Read(codeSize, code)) {
-        if (code == clear) {
-            // A second clear right after a clear ends the image.
-            if (justCleared) break;
-            codeSize = minCodeSize + 1;
-            nextFree = firstFree;
-            expectFirst = true;
-            justCleared = true;
-            continue;
+// LZW decoding that hands out pixels in pieces (a row at a time), so that no buffer of the
+// whole image's indices is needed. A string that does not fit the piece waits for the next.
+class LzwDecoder {
+public:
+    LzwDecoder(const BitReader& src, int minCodeSize)
+        : src_(src), minCodeSize_(minCodeSize), clear_(1 << minCodeSize), end_(clear_ + 1),
+          firstFree_(clear_ + 2), codeSize_(minCodeSize + 1), nextFree_(firstFree_) {
+        for (int i = 0; i < clear_; ++i) {
+            t_.prefix[i] = 0;
+            t_.suffix[i] = static_cast<std::uint8_t>(i);
+            t_.first[i] = static_cast<std::uint8_t>(i);
+            t_.length[i] = 1;
         }
-        if (code == end) break;
-        if (expectFirst) {
-            if (code >= firstFree) {
-                produced = pos;
-                return LzwResult::Failed;
+    }
+
+    // True once a code made the image corrupt; its pixels are then not to be used.
+    bool Failed() const { return failed_; }
+
+    // Writes up to n pixels; fewer only when the image has ended (end code, a code beyond the
+    // table, the data running out, or a corrupt code).
+    std::size_t Read(std::uint8_t* out, std::size_t n) {
+        std::size_t pos = 0;
+        if (pendingBegin_ < pendingEnd_) {
+            const std::size_t k = std::min(n, pendingEnd_ - pendingBegin_);
+            std::memcpy(out, stack_ + pendingBegin_, k);
+            pendingBegin_ += k;
+            pos = k;
+        }
+        // The state is worked on in locals: the pixel stores could otherwise alias it.
+        BitReader src = src_;
+        int codeSize = codeSize_, nextFree = nextFree_, prev = prev_;
+        bool expectFirst = expectFirst_, justCleared = justCleared_, ended = ended_;
+        const int clear = clear_, end = end_, firstFree = firstFree_;
+        std::uint16_t* prefix = t_.prefix;
+        std::uint8_t* suffix = t_.suffix;
+        std::uint8_t* first = t_.first;
+        std::uint16_t* length = t_.length;
+        int code = 0;
+        while (pos < n && !ended) {
+            if (!src.Read(codeSize, code)) {
+                ended = true;
+                break;
             }
-            out[pos++] = static_cast<std::uint8_t>(code);
+            if (code == clear) {
+                // A second clear right after a clear ends the image.
+                if (justCleared) {
+                    ended = true;
+                    break;
+                }
+                codeSize = minCodeSize_ + 1;
+                nextFree = firstFree;
+                expectFirst = true;
+                justCleared = true;
+                continue;
+            }
+            if (code == end) {
+                ended = true;
+                break;
+            }
+            if (expectFirst) {
+                if (code >= firstFree) {
+                    failed_ = true;
+                    ended = true;
+                    break;
+                }
+                out[pos++] = static_cast<std::uint8_t>(code);
+                prev = code;
+                expectFirst = justCleared = false;
+                continue;
+            }
+            if (code > nextFree) {  // beyond the table: the image ends here
+                ended = true;
+                break;
+            }
+            if (nextFree < kTableEntries) {
+                // The new entry: previous string plus the first byte of the current one (the
+                // previous string's own first byte when the code is the one being defined,
+                // which cannot happen once the table is full, since codes stop at 4095).
+                prefix[nextFree] = static_cast<std::uint16_t>(prev);
+                suffix[nextFree] = code == nextFree ? first[prev] : first[code];
+                first[nextFree] = first[prev];
+                length[nextFree] = static_cast<std::uint16_t>(length[prev] + 1);
+            }
+            // Prefixes always point to smaller codes, so the walk ends within the table.
+            const std::size_t len = length[code];
+            const bool fits = pos + len <= n;
+            std::uint8_t* p = fits ? out + pos + len : stack_ + len;
+            int c = code;
+            while (c >= clear) {
+                *--p = suffix[c];
+                c = prefix[c];
+            }
+            *--p = static_cast<std::uint8_t>(c);
+            if (fits) {
+                pos += len;
+            } else {
+                const std::size_t k = n - pos;
+                std::memcpy(out + pos, stack_, k);
+                pos = n;
+                pendingBegin_ = k;
+                pendingEnd_ = len;
+            }
+            if (nextFree < kTableEntries) {
+                ++nextFree;
+                if (nextFree >= (1 << codeSize) && codeSize < 12) ++codeSize;
+            }
             prev = code;
-            expectFirst = justCleared = false;
-            continue;
         }
-        if (code > nextFree) break;  // beyond the table: the image ends here
-        if (nextFree < kTableEntries) {
-            // The new entry: previous string plus the first byte of the current one (which is
-            // the previous string's own first byte when the code is the one being defined;
-            // that cannot happen once the table is full, since codes stop at 4095).
-            t.prefix[nextFree] = static_cast<std::uint16_t>(prev);
-            t.suffix[nextFree] = code == nextFree ? t.first[prev] : t.first[code];
-            t.first[nextFree] = t.first[prev];
-            t.length[nextFree] = static_cast<std::uint16_t>(t.length[prev] + 1);
-        }
-        // Prefixes always point to smaller codes, so the walk ends within the table.
-        const std::size_t len = t.length[code];
-        std::uint8_t* p;
-        std::uint8_t* dest = nullptr;
-        if (pos + len <= capacity) {
-            p = out + pos + len;
-        } else {
-            p = stack + len;
-            dest = out + pos;
-        }
-        int c = code;
-        while (c >= clear) {
-            *--p = t.suffix[c];
-            c = t.prefix[c];
-        }
-        *--p = static_cast<std::uint8_t>(c);
-        if (dest) {
-            // Pixels beyond the last row are dropped.
-            std::memcpy(dest, stack, capacity - pos);
-            pos = capacity;
-        } else {
-            pos += len;
-        }
-        if (nextFree < kTableEntries) {
-            ++nextFree;
-            if (nextFree >= (1 << codeSize) && codeSize < 12) ++codeSize;
-        }
-        prev = code;
+        src_ = src;
+        codeSize_ = codeSize;
+        nextFree_ = nextFree;
+        prev_ = prev;
+        expectFirst_ = expectFirst;
+        justCleared_ = justCleared;
+        ended_ = ended;
+        return pos;
     }
-    produced = pos;
-    return LzwResult::Complete;
-}
+
+private:
+    BitReader src_;
+    StringTable t_;
+    std::uint8_t stack_[kTableEntries];
+    std::size_t pendingBegin_ = 0, pendingEnd_ = 0;
+    const int minCodeSize_, clear_, end_, firstFree_;
+    int codeSize_, nextFree_;
+    int prev_ = -1;
+    bool expectFirst_ = true;   // the next code starts a fresh table
+    bool justCleared_ = false;  // ... and it follows a clear code
+    bool ended_ = false;
+    bool failed_ = false;
+};
 
 // Rows in the order the file lists them: top to bottom, or the four interlace passes.
 void RowOrder(int height, bool interlaced, std::vector<std::int32_t>& rows) {
@@ -344,31 +389,25 @@ bool CGifReader::DecodeImage(RefPtr<CImageObject>& object, std::uint8_t controlF
             palette[transparentIndex] &= 0x00FFFFFFu;  // colour kept, alpha 0
     }
 
-    const std::size_t capacity = static_cast<std::size_t>(width) * height;
-    // Filled by the decoder as far as it gets; only that part is read.
-    std::unique_ptr<std::uint8_t[]> indices(new (std::nothrow) std::uint8_t[capacity]);
-    if (!indices) return false;
-    BitReader src(data.data(), data.size());
-    std::size_t produced = 0;
-    if (DecodeLzw(src, minCodeSize, indices.get(), capacity, produced) == LzwResult::Failed)
-        return false;
-
-    // Place the rows decoded so far; a row left incomplete keeps what it received.
+    // Rows in the file's order, decoded one at a time; a row left incomplete keeps what it
+    // received and the rows after it stay as created.
     std::vector<std::int32_t> rows;
     RowOrder(height, (packed & 0x40) != 0, rows);
     const BitmapInfoHeader dh = DibHeader(dib.get());
     const auto stride = static_cast<std::size_t>(DibStride(width, dh.biBitCount));
     std::uint8_t* bits = DibBits(dib.get());
-    for (std::size_t k = 0; k * width < produced; ++k) {
-        const std::size_t count = std::min<std::size_t>(width, produced - k * width);
-        const std::uint8_t* src8 = indices.get() + k * width;
-        std::uint8_t* dst = bits + static_cast<std::size_t>(height - 1 - rows[k]) * stride;
-        if (preview) {
-            std::memcpy(dst, src8, count);
-        } else {
+    std::vector<std::uint8_t> row(preview ? 0 : static_cast<std::size_t>(width));
+    BitReader src(data.data(), data.size());
+    LzwDecoder lzw(src, minCodeSize);
+    for (std::int32_t y : rows) {
+        std::uint8_t* dst = bits + static_cast<std::size_t>(height - 1 - y) * stride;
+        const std::size_t count = lzw.Read(preview ? dst : row.data(), width);
+        if (lzw.Failed()) return false;
+        if (!preview) {
             auto* dst32 = reinterpret_cast<std::uint32_t*>(dst);
-            for (std::size_t i = 0; i < count; ++i) dst32[i] = palette[src8[i]];
+            for (std::size_t i = 0; i < count; ++i) dst32[i] = palette[row[i]];
         }
+        if (count < width) break;
     }
 
     auto buffer = MakeRef<CPixelBuffer>();
