@@ -1,9 +1,5 @@
 #include "document/native_format.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <array>
 #include <cerrno>
 #include <cstdio>
@@ -13,6 +9,7 @@
 
 #include "document/packbits.h"
 #include "model/dib.h"
+#include "platform/io/file_io.h"
 
 namespace mirabel {
 namespace {
@@ -161,23 +158,9 @@ bool ReadPictureMemory(const std::uint8_t* data, std::size_t size, CPicture& pic
 }
 
 bool ReadPictureFile(const std::string& path, CPicture& picture, ProgressSink* progress) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    struct stat st {};
     std::vector<std::uint8_t> bytes;
-    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= 0;
-    if (ok) {
-        bytes.resize(static_cast<std::size_t>(st.st_size));
-        std::size_t done = 0;
-        while (ok && done < bytes.size()) {
-            const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) ok = false;
-            else done += static_cast<std::size_t>(n);
-        }
-    }
-    ::close(fd);
-    return ok && ReadPictureMemory(bytes.data(), bytes.size(), picture, progress);
+    return ReadWholeFile(path, bytes) &&
+           ReadPictureMemory(bytes.data(), bytes.size(), picture, progress);
 }
 
 // ---- writing --------------------------------------------------------------------------------
@@ -296,16 +279,6 @@ bool WriteNative(const CPicture& picture, ByteOut& out, ProgressSink* progress) 
            out.Patch(kNativeHeaderSize, records.data(), records.size());
 }
 
-// The permissions a new file gets: those of the file it replaces, else the usual 0666 less the
-// process's umask.
-mode_t ModeFor(const std::string& path) {
-    struct stat st {};
-    if (::stat(path.c_str(), &st) == 0) return st.st_mode & 07777;
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666 & ~mask;
-}
-
 }  // namespace
 
 bool WritePictureMemory(const CPicture& picture, std::vector<std::uint8_t>& out,
@@ -317,31 +290,11 @@ bool WritePictureMemory(const CPicture& picture, std::vector<std::uint8_t>& out,
 
 bool WritePictureFile(const std::string& path, const CPicture& picture, ProgressSink* progress) {
     if (path.empty()) return false;
-    // The temporary file sits in the target's folder so that the final rename stays on one
-    // file system and replaces the target in one step.
-    const std::size_t slash = path.find_last_of('/');
-    const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-    const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
-    std::string temp = folder + "." + base + ".XXXXXX";
-    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-    if (fd < 0) return false;
-    std::FILE* f = ::fdopen(fd, "wb");
-    if (!f) {
-        ::close(fd);
-        ::unlink(temp.c_str());
-        return false;
-    }
-    std::vector<char> buffer(1 << 20);
-    std::setvbuf(f, buffer.data(), _IOFBF, buffer.size());
+    ReplacingFile file(path);
+    std::FILE* f = file.Stream();
+    if (!f) return false;
     FileOut sink(f);
-    bool ok = WriteNative(picture, sink, progress);
-    ok = std::fflush(f) == 0 && ok;
-    ok = ok && ::fchmod(fd, ModeFor(path)) == 0;
-    ok = ok && ::fsync(fd) == 0;
-    ok = std::fclose(f) == 0 && ok;
-    ok = ok && ::rename(temp.c_str(), path.c_str()) == 0;
-    if (!ok) ::unlink(temp.c_str());
-    return ok;
+    return WriteNative(picture, sink, progress) && file.Commit();
 }
 
 }  // namespace mirabel

@@ -115,13 +115,13 @@ bool ReadAnimatedCursorMemory(CPicture& picture, const std::uint8_t* data, std::
 bool ReadAnimatedCursorFile(CPicture& picture, const std::string& path, ProgressSink* progress,
                             PngBlockDecoder png) {
     std::vector<std::uint8_t> bytes;
-    if (!formats::ReadWholeFile(path, bytes)) return false;
+    if (!ReadWholeFile(path, bytes)) return false;
     return ReadAnimatedCursorMemory(picture, bytes.data(), bytes.size(), progress, png);
 }
 
 bool ReadAnimatedCursorPreview(CPicture& picture, const std::string& path, PngBlockDecoder png) {
     std::vector<std::uint8_t> bytes;
-    if (!formats::ReadWholeFile(path, bytes)) return false;
+    if (!ReadWholeFile(path, bytes)) return false;
     if (ReadAniBytes(picture, bytes.data(), bytes.size(), nullptr, png, true)) return true;
     picture.Reset();
     return false;

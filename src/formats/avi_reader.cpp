@@ -133,7 +133,7 @@ CAviReader::~CAviReader() = default;
 
 bool CAviReader::ReadHeader(const std::string& path) {
     std::vector<std::uint8_t> bytes;
-    if (!formats::ReadWholeFile(path, bytes)) return false;
+    if (!ReadWholeFile(path, bytes)) return false;
     return ProbeAviHeader(bytes.data(), bytes.size(), header_);
 }
 

@@ -1,5 +1,5 @@
 // Bounds-checked reading of little- and big-endian fields from a byte buffer, a growable output
-// buffer with back-patching, and whole-file input and output. Every reader of this folder goes
+// buffer with back-patching. Every reader of this folder goes
 // through ByteReader so that no field is ever read past the end of its input.
 #pragma once
 
@@ -8,6 +8,8 @@
 #include <cstring>
 #include <string>
 #include <vector>
+
+#include "platform/io/file_io.h"
 
 namespace mirabel::formats {
 
@@ -140,14 +142,5 @@ public:
 private:
     std::vector<std::uint8_t> bytes_;
 };
-
-// Reads a whole file; false when it cannot be opened or read.
-bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& out);
-// Writes bytes to a temporary file beside path and renames it over path only once the write is
-// complete, so that a failed write never destroys the file it would replace.
-bool WriteFileReplacing(const std::string& path, const std::uint8_t* data, std::size_t size);
-inline bool WriteFileReplacing(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-    return WriteFileReplacing(path, bytes.data(), bytes.size());
-}
 
 }  // namespace mirabel::formats

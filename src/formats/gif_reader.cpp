@@ -239,7 +239,7 @@ void BuildPalette(const std::uint8_t* rgb, int entries, std::uint32_t* palette) 
 }  // namespace
 
 bool CGifReader::Open(const std::string& path) {
-    if (!formats::ReadWholeFile(path, file_)) return false;
+    if (!ReadWholeFile(path, file_)) return false;
     return ParseHeader();
 }
 

@@ -121,7 +121,7 @@ void CGifWriter::CreateInMemory() {
 
 bool CGifWriter::Close() {
     if (!toFile_) return true;
-    return formats::WriteFileReplacing(path_, out_.Bytes());
+    return WriteFileReplacing(path_, out_.Bytes());
 }
 
 void CGifWriter::WriteScreen(int width, int height, const std::uint8_t* colorTable,
@@ -353,7 +353,7 @@ bool WriteGifImageFile(const std::string& path, const std::uint8_t* image,
                        ProgressSink* progress) {
     std::vector<std::uint8_t> bytes;
     if (!EncodeGifImage(image, mask, options, bytes, progress)) return false;
-    return formats::WriteFileReplacing(path, bytes);
+    return WriteFileReplacing(path, bytes);
 }
 
 }  // namespace mirabel

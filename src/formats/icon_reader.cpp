@@ -170,13 +170,13 @@ bool ReadIconMemory(CPicture& picture, const std::uint8_t* data, std::size_t siz
 bool ReadIconFile(CPicture& picture, const std::string& path, ProgressSink* progress,
                   PngBlockDecoder png) {
     std::vector<std::uint8_t> bytes;
-    if (!formats::ReadWholeFile(path, bytes)) return false;
+    if (!ReadWholeFile(path, bytes)) return false;
     return ReadIconMemory(picture, bytes.data(), bytes.size(), progress, png);
 }
 
 bool ReadIconPreview(CPicture& picture, const std::string& path, PngBlockDecoder png) {
     std::vector<std::uint8_t> bytes;
-    if (!formats::ReadWholeFile(path, bytes)) return false;
+    if (!ReadWholeFile(path, bytes)) return false;
     if (ReadIconBytes(picture, bytes.data(), bytes.size(), nullptr, png, true)) return true;
     picture.Reset();
     return false;

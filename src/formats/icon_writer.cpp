@@ -141,7 +141,7 @@ bool WriteIconFile(const CPicture& picture, const std::string& path, bool isIcon
     std::vector<std::uint8_t> bytes;
     if (!EncodeIconFile(merged.color.get(), merged.mask.get(), isIcon, hotSpot, bytes, progress))
         return false;
-    return formats::WriteFileReplacing(path, bytes);
+    return WriteFileReplacing(path, bytes);
 }
 
 bool WriteAnimatedCursorFile(const CPicture& picture, const std::string& path,
@@ -152,7 +152,7 @@ bool WriteAnimatedCursorFile(const CPicture& picture, const std::string& path,
     if (!EncodeAnimatedCursorFile(merged.color.get(), merged.mask.get(), hotSpot, bytes,
                                   progress))
         return false;
-    return formats::WriteFileReplacing(path, bytes);
+    return WriteFileReplacing(path, bytes);
 }
 
 }  // namespace mirabel

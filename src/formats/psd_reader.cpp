@@ -219,7 +219,7 @@ int ProbePsdMemory(const std::uint8_t* data, std::size_t size) {
 
 int ProbePsd(const std::string& path) {
     std::vector<std::uint8_t> bytes;
-    if (!formats::ReadWholeFile(path, bytes)) return 0;
+    if (!ReadWholeFile(path, bytes)) return 0;
     return ProbePsdMemory(bytes.data(), bytes.size());
 }
 
@@ -232,7 +232,7 @@ bool ReadLayeredPsdMemory(CPicture& picture, const std::uint8_t* data, std::size
 
 bool ReadLayeredPsd(CPicture& picture, const std::string& path, ProgressSink* progress) {
     std::vector<std::uint8_t> bytes;
-    if (!formats::ReadWholeFile(path, bytes)) return false;
+    if (!ReadWholeFile(path, bytes)) return false;
     return ReadLayeredPsdMemory(picture, bytes.data(), bytes.size(), progress);
 }
 

@@ -150,7 +150,7 @@ bool WriteLayeredPsd(const CPicture& picture, const std::string& path,
                      std::uint32_t backgroundColor, ProgressSink* progress) {
     std::vector<std::uint8_t> bytes;
     if (!EncodeLayeredPsd(picture, backgroundColor, bytes, progress)) return false;
-    return formats::WriteFileReplacing(path, bytes);
+    return WriteFileReplacing(path, bytes);
 }
 
 }  // namespace mirabel

@@ -58,8 +58,6 @@ bool WriteTiffToFd(int fd, const std::uint8_t* dib, std::uint32_t compression,
 
 namespace codec {
 
-// Reads a whole file; false when it cannot be read or is larger than the codecs accept.
-bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& out);
 // A block converted to 24 bits (any supported depth in), for writers that need true colour.
 DibPtr To24Bit(const std::uint8_t* dib);
 // A block whose colour table has the full 2^bits entries, zero-filled past `used`.

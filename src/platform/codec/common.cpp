@@ -7,27 +7,6 @@
 
 namespace mirabel::codec {
 
-namespace {
-// No supported file of an image within the pixel limit needs more than this.
-constexpr std::uint64_t kMaxFileBytes = std::uint64_t{2} << 30;
-}  // namespace
-
-bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& out) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return false;
-    bool ok = false;
-    if (std::fseek(f, 0, SEEK_END) == 0) {
-        const long len = std::ftell(f);
-        if (len >= 0 && static_cast<std::uint64_t>(len) <= kMaxFileBytes &&
-            std::fseek(f, 0, SEEK_SET) == 0) {
-            out.resize(static_cast<std::size_t>(len));
-            ok = len == 0 || std::fread(out.data(), 1, out.size(), f) == out.size();
-        }
-    }
-    std::fclose(f);
-    return ok;
-}
-
 DibPtr To24Bit(const std::uint8_t* dib) {
     if (!dib) return nullptr;
     const BitmapInfoHeader h = DibHeader(dib);

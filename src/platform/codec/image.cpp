@@ -2,16 +2,13 @@
 // replace-only-after-success file handling every writer shares.
 #include "platform/codec/image.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
-#include <cerrno>
-#include <cstdio>
 #include <vector>
 
 #include "platform/codec/codec.h"
+#include "platform/io/file_io.h"
 
 namespace mirabel {
 
@@ -21,43 +18,12 @@ using Decoder = DibPtr (*)(const std::uint8_t*, std::size_t, ProgressSink*);
 
 DibPtr LoadWith(Decoder decode, const std::string& path, ProgressSink* progress) {
     std::vector<std::uint8_t> bytes;
-    if (!codec::ReadWholeFile(path, bytes)) return nullptr;
+    // No supported file of an image within the pixel limit needs more than 2 GiB.
+    if (!ReadWholeFile(path, bytes, std::uint64_t{2} << 30)) return nullptr;
     ReportProgress(progress, 0);
     DibPtr dib = decode(bytes.data(), bytes.size(), progress);
     if (dib) ReportProgress(progress, 100);
     return dib;
-}
-
-// A new file beside `path` that only this process knows; -1 when none can be made.
-int CreateTempBeside(const std::string& path, std::string& tempPath) {
-    const std::size_t slash = path.find_last_of('/');
-    const std::string dir = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    std::vector<char> templ;
-    // The template ends in the six placeholder characters mkstemp replaces.
-    const std::string pattern = dir + "." + name + "." + std::string(6, 'X');
-    templ.assign(pattern.begin(), pattern.end());
-    templ.push_back('\0');
-    const int fd = ::mkstemp(templ.data());
-    if (fd < 0) return -1;
-    tempPath = templ.data();
-    // A replaced file keeps its permissions; a new one gets the usual ones rather than
-    // mkstemp's owner-only mode.
-    struct stat existing;
-    if (::stat(path.c_str(), &existing) == 0 && S_ISREG(existing.st_mode)) {
-        ::fchmod(fd, existing.st_mode & 07777);
-    } else {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        ::fchmod(fd, 0666 & ~mask);
-    }
-    return fd;
-}
-
-bool FinishReplacing(bool ok, const std::string& tempPath, const std::string& path) {
-    if (ok && std::rename(tempPath.c_str(), path.c_str()) == 0) return true;
-    std::remove(tempPath.c_str());
-    return false;
 }
 
 }  // namespace
@@ -69,25 +35,6 @@ std::string UpperExtension(const std::string& path) {
     std::string ext = path.substr(dot + 1);
     for (char& c : ext) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return ext;
-}
-
-bool WriteFileReplacing(const std::string& path, const std::uint8_t* bytes, std::size_t size) {
-    std::string temp;
-    const int fd = CreateTempBeside(path, temp);
-    if (fd < 0) return false;
-    bool ok = true;
-    std::size_t done = 0;
-    while (ok && done < size) {
-        const ssize_t n = ::write(fd, bytes + done, size - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            ok = false;
-        } else {
-            done += static_cast<std::size_t>(n);
-        }
-    }
-    if (::close(fd) != 0) ok = false;
-    return FinishReplacing(ok, temp, path);
 }
 
 DibPtr CImage::LoadBmpFile(const std::string& path, ProgressSink* progress) {
@@ -118,11 +65,13 @@ int CImage::SaveImageFile(const std::string& path, const std::uint8_t* dib, std:
     const std::string ext = UpperExtension(path);
     ReportProgress(progress, 0);
     if (ext == "TIF" || ext == "TIFF") {
-        std::string temp;
-        const int fd = CreateTempBeside(path, temp);
+        ReplacingFile file(path);
+        if (!file.IsOpen()) return 0;
+        // The TIFF writer closes the descriptor it is given; the file keeps its own for the
+        // sync and rename.
+        const int fd = ::dup(file.Descriptor());
         if (fd < 0) return 0;
-        const bool ok = WriteTiffToFd(fd, dib, flags, progress);
-        if (!FinishReplacing(ok, temp, path)) return 0;
+        if (!WriteTiffToFd(fd, dib, flags, progress) || !file.Commit()) return 0;
         ReportProgress(progress, 100);
         return 1;
     }

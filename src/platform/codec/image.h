@@ -31,7 +31,4 @@ public:
 // The text after the last "." of the file name, upper-cased; empty when there is none.
 std::string UpperExtension(const std::string& path);
 
-// Writes `bytes` to a temporary file beside `path` and renames it over `path`.
-bool WriteFileReplacing(const std::string& path, const std::uint8_t* bytes, std::size_t size);
-
 }  // namespace mirabel
