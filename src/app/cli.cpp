@@ -1,0 +1,259 @@
+#include "app/cli.h"
+
+#include <unistd.h>
+
+#include <charconv>
+#include <cstdio>
+
+#include "document/dispatch.h"
+#include "model/image_object.h"
+#include "model/pixel_buffer.h"
+
+namespace mirabel {
+
+const char kCliUsage[] =
+    "Usage: mirabel --export OUTPUT [OPTIONS] INPUT\n"
+    "       mirabel --info INPUT\n"
+    "\n"
+    "  --export OUTPUT          open INPUT as the editor does and write OUTPUT in the format\n"
+    "                           named by its extension (bmp, dib, jpg, jpeg, png, pcx, tif,\n"
+    "                           tiff, tga, and the formats added by the format libraries)\n"
+    "  --info INPUT             print what INPUT opens as, as one JSON object\n"
+    "\n"
+    "Export options (defaults from the application settings):\n"
+    "  --background RRGGBB      fill colour of transparent areas (default FFFFFF)\n"
+    "  --jpg-quality N          JPG quality 0..100 (default 85)\n"
+    "  --tiff-compression CODE  1 none, 3 CCITT group 3, 4 CCITT group 4, 5 LZW, 7 JPEG,\n"
+    "                           8 Adobe Deflate, 32946 Deflate (default 1)\n"
+    "  --tga-rle 0|1            run-length encoded TGA (default 1)\n"
+    "  --tga-bottom-up 0|1      TGA rows stored bottom-up (default 0)\n"
+    "  --bmp-colors MODE        0 256 colours, 1 16 colours, 2 black and white, 3 high colours,\n"
+    "                           4 true colours, 5 16 greys, 6 256 greys (default 4)\n"
+    "  --interlace 0|1          interlaced GIF (default 0)\n"
+    "  --hotspot X,Y            cursor hot spot (default 1,8 within the picture)\n"
+    "\n"
+    "Exit status: 0 success, 1 the file could not be read or written, 2 bad usage.\n";
+
+namespace {
+
+bool ParseInt(const std::string& s, long long lo, long long hi, long long& out) {
+    if (s.empty()) return false;
+    const char* end = s.data() + s.size();
+    auto [p, ec] = std::from_chars(s.data(), end, out);
+    return ec == std::errc() && p == end && out >= lo && out <= hi;
+}
+
+bool ParseFlag(const std::string& s, bool& out) {
+    long long v;
+    if (!ParseInt(s, 0, 1, v)) return false;
+    out = v == 1;
+    return true;
+}
+
+std::string JsonString(const std::string& s) {
+    std::string out = "\"";
+    for (const unsigned char c : s) {
+        switch (c) {
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        default:
+            if (c < 0x20) {
+                char buf[8];
+                std::snprintf(buf, sizeof buf, "\\u%04x", c);
+                out += buf;
+            } else {
+                out += static_cast<char>(c);
+            }
+        }
+    }
+    return out + "\"";
+}
+
+std::string FileName(const std::string& path) {
+    const std::size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// A progress line on a terminal: "Reading file photo.png  42%", rewritten in place.
+class TerminalProgress : public ProgressSink {
+public:
+    TerminalProgress(std::FILE* err, std::string label) : err_(err), label_(std::move(label)) {}
+    ~TerminalProgress() override {
+        if (shown_) std::fprintf(err_, "\r%*s\r", static_cast<int>(label_.size() + 6), "");
+        std::fflush(err_);
+    }
+    void ReportProgress(int percent) override {
+        if (percent == last_) return;
+        last_ = percent;
+        shown_ = true;
+        std::fprintf(err_, "\r%s %3d%%", label_.c_str(), percent);
+        std::fflush(err_);
+    }
+
+private:
+    std::FILE* err_;
+    std::string label_;
+    int last_ = -1;
+    bool shown_ = false;
+};
+
+}  // namespace
+
+bool IsCommandLineRequest(const std::vector<std::string>& args) {
+    for (const std::string& a : args)
+        if (a == "--export" || a == "--info" || a == "--help" || a == "-h") return true;
+    return false;
+}
+
+std::optional<CliRequest> ParseCommandLine(const std::vector<std::string>& args,
+                                           std::string& error) {
+    CliRequest req;
+    bool haveExport = false, haveInfo = false;
+    std::vector<std::string> positional;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "--help" || a == "-h") {
+            req.mode = CliMode::Help;
+            return req;
+        }
+        if (a == "--") {
+            positional.insert(positional.end(), args.begin() + static_cast<long>(i) + 1, args.end());
+            break;
+        }
+        if (a.size() < 2 || a[0] != '-' || a[1] != '-') {
+            positional.push_back(a);
+            continue;
+        }
+        if (i + 1 >= args.size()) {
+            error = "option " + a + " needs a value";
+            return std::nullopt;
+        }
+        const std::string& v = args[++i];
+        long long n = 0;
+        ExportOptions& o = req.options;
+        bool ok = true;
+        if (a == "--export") {
+            haveExport = true;
+            req.output = v;
+        } else if (a == "--info") {
+            haveInfo = true;
+            positional.push_back(v);
+        } else if (a == "--background") {
+            ok = v.size() == 6 && v.find_first_not_of("0123456789abcdefABCDEF") == std::string::npos;
+            if (ok) {
+                const auto rgb = static_cast<std::uint32_t>(std::stoul(v, nullptr, 16));
+                o.backgroundColor = ((rgb & 0xFF) << 16) | (rgb & 0xFF00) | (rgb >> 16);
+            }
+        } else if (a == "--jpg-quality") {
+            ok = ParseInt(v, 0, 100, n);
+            o.jpgQuality = static_cast<int>(n);
+        } else if (a == "--tiff-compression") {
+            ok = ParseInt(v, 1, 32946, n) &&
+                 (n == 1 || n == 3 || n == 4 || n == 5 || n == 7 || n == 8 || n == 32946);
+            o.tiffEncodeMode = static_cast<std::uint32_t>(n);
+        } else if (a == "--tga-rle") {
+            ok = ParseFlag(v, o.tgaEncodingRle);
+        } else if (a == "--tga-bottom-up") {
+            ok = ParseFlag(v, o.bottomUpOrientation);
+        } else if (a == "--bmp-colors") {
+            ok = ParseInt(v, 0, 6, n);
+            o.bmpColors = static_cast<BmpColors>(n);
+        } else if (a == "--interlace") {
+            ok = ParseFlag(v, o.interlace);
+        } else if (a == "--hotspot") {
+            const std::size_t comma = v.find(',');
+            long long x = 0, y = 0;
+            ok = comma != std::string::npos && ParseInt(v.substr(0, comma), 0, 65535, x) &&
+                 ParseInt(v.substr(comma + 1), 0, 65535, y);
+            o.hotSpot = {static_cast<std::int32_t>(x), static_cast<std::int32_t>(y)};
+            o.hotSpotGiven = true;
+        } else {
+            error = "unknown option " + a;
+            return std::nullopt;
+        }
+        if (!ok) {
+            error = "invalid value for " + a + ": " + v;
+            return std::nullopt;
+        }
+    }
+    if (haveExport == haveInfo) {
+        error = "give either --export OUTPUT or --info INPUT";
+        return std::nullopt;
+    }
+    if (positional.size() != 1) {
+        error = positional.empty() ? "no input file" : "more than one input file";
+        return std::nullopt;
+    }
+    req.mode = haveExport ? CliMode::Export : CliMode::Info;
+    req.input = positional.front();
+    return req;
+}
+
+std::string PictureInfoJson(const CPicture& picture) {
+    std::string s = "{\"canvas\":{\"width\":" + std::to_string(picture.canvasWidth) +
+                    ",\"height\":" + std::to_string(picture.canvasHeight) +
+                    "},\"frameDelay\":" + std::to_string(picture.frameDelay) + ",\"objects\":[";
+    bool first = true;
+    for (const auto& o : picture.objects) {
+        const CPixelBuffer* b = o->Buffer();
+        const Size size = o->GetSize();
+        if (!first) s += ",";
+        first = false;
+        s += "{\"name\":" + JsonString(b ? b->Name() : std::string()) +
+             ",\"x\":" + std::to_string(o->X()) + ",\"y\":" + std::to_string(o->Y()) +
+             ",\"width\":" + std::to_string(size.width) + ",\"height\":" +
+             std::to_string(size.height) + ",\"bitCount\":" +
+             std::to_string(b ? b->BitCount() : 0) + ",\"visible\":" +
+             (o->Visible() ? "true" : "false") + ",\"locked\":" + (o->Locked() ? "true" : "false") +
+             ",\"transparency\":" + std::to_string(o->Transparency()) + "}";
+    }
+    return s + "]}";
+}
+
+int RunCommandLine(const std::vector<std::string>& args, std::FILE* out, std::FILE* err) {
+    std::string error;
+    const std::optional<CliRequest> req = ParseCommandLine(args, error);
+    if (!req) {
+        std::fprintf(err, "mirabel: %s\n%s", error.c_str(), kCliUsage);
+        return 2;
+    }
+    if (req->mode == CliMode::Help) {
+        std::fputs(kCliUsage, out);
+        return 0;
+    }
+    const bool terminal = ::isatty(::fileno(err)) == 1;
+    // Opening resets the naming counter, then loads, renames and shows as a document does.
+    ObjectNamer namer;
+    CPicture picture;
+    picture.SetNamer(&namer);
+    bool loaded;
+    {
+        std::optional<TerminalProgress> progress;
+        if (terminal) progress.emplace(err, "Reading file " + FileName(req->input));
+        loaded = OpenImageFile(picture, req->input, progress ? &*progress : nullptr);
+    }
+    if (!loaded) {
+        std::fprintf(err, "Load file %s fail!\n", req->input.c_str());
+        return 1;
+    }
+    if (req->mode == CliMode::Info) {
+        std::fprintf(out, "%s\n", PictureInfoJson(picture).c_str());
+        return 0;
+    }
+    bool saved;
+    {
+        std::optional<TerminalProgress> progress;
+        if (terminal) progress.emplace(err, "Saving file " + FileName(req->output));
+        saved = ExportPicture(picture, req->output, req->options, progress ? &*progress : nullptr);
+    }
+    if (!saved) {
+        std::fprintf(err, "Save to file %s fail!\n", req->output.c_str());
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace mirabel

@@ -1,0 +1,40 @@
+// The command line without a window: `--export` converts a file through the same reader and
+// writer as opening and Save As, `--info` describes what a file opens as.
+#pragma once
+
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/export_options.h"
+#include "model/picture.h"
+
+namespace mirabel {
+
+enum class CliMode { Export, Info, Help };
+
+struct CliRequest {
+    CliMode mode = CliMode::Help;
+    std::string input;
+    std::string output;  // --export only
+    ExportOptions options;
+};
+
+// Parses the arguments after the program name; nullopt with a reason on bad usage.
+std::optional<CliRequest> ParseCommandLine(const std::vector<std::string>& args,
+                                           std::string& error);
+
+// True when the arguments ask for a window-less run (--export, --info or --help).
+bool IsCommandLineRequest(const std::vector<std::string>& args);
+
+extern const char kCliUsage[];
+
+// The picture as one JSON object: canvas, frame delay and the objects in stack order.
+std::string PictureInfoJson(const CPicture& picture);
+
+// Runs a request; messages go to err, JSON and help to out. Returns the exit status: 0 success,
+// 1 a failed load or save, 2 bad usage.
+int RunCommandLine(const std::vector<std::string>& args, std::FILE* out, std::FILE* err);
+
+}  // namespace mirabel

@@ -1,0 +1,11 @@
+// The program's entry point for window-less runs.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "app/cli.h"
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    return mirabel::RunCommandLine(args, stdout, stderr);
+}

@@ -1,0 +1,34 @@
+#include "app/export_options.h"
+
+#include <algorithm>
+
+#include "platform/codec/image.h"
+
+namespace mirabel {
+
+std::uint32_t ExportFlagsFor(const std::string& path, const ExportOptions& options) {
+    const std::string ext = UpperExtension(path);
+    if (ext == "JPG" || ext == "JPEG") return static_cast<std::uint32_t>(options.jpgQuality);
+    if (ext == "TIF" || ext == "TIFF") return options.tiffEncodeMode;
+    if (ext == "TGA")
+        return (options.tgaEncodingRle ? 1u : 0u) | (options.bottomUpOrientation ? 2u : 0u);
+    if (ext == "GIF") return options.interlace ? 1u : 0u;
+    return 85;
+}
+
+Point HotSpotFor(const CPicture& picture, const ExportOptions& options) {
+    if (options.hotSpotGiven) return options.hotSpot;
+    return {std::min(1, std::max(0, picture.canvasWidth - 1)),
+            std::min(8, std::max(0, picture.canvasHeight - 1))};
+}
+
+bool ExportPicture(const CPicture& picture, const std::string& path, const ExportOptions& options,
+                   ProgressSink* progress) {
+    const std::string ext = UpperExtension(path);
+    if (ext == "BMP" || ext == "DIB")
+        return SaveBmp(picture, path, options.bmpColors, progress, options.backgroundColor);
+    return SaveWithCodec(picture, path, ExportFlagsFor(path, options), HotSpotFor(picture, options),
+                         progress, options.backgroundColor);
+}
+
+}  // namespace mirabel

@@ -1,0 +1,37 @@
+// The export options the writers take, with the defaults of the application settings. The
+// command line starts from these and applies its own options; the settings record fills the same
+// structure when the editor exports.
+#pragma once
+
+#include <cstdint>
+
+#include "document/dispatch.h"
+#include "model/geometry.h"
+
+namespace mirabel {
+
+struct ExportOptions {
+    std::uint32_t backgroundColor = 0xFFFFFF;  // DefaultBackgroundColor, 0x00BBGGRR
+    int jpgQuality = 85;                       // JPGQuality
+    std::uint32_t tiffEncodeMode = 1;          // TIFFEncodeMode
+    bool tgaEncodingRle = true;                // TGAEncodingRLE
+    bool bottomUpOrientation = false;          // BottomUpOrientation
+    bool interlace = false;                    // Interlace
+    BmpColors bmpColors = BmpColors::kTrueColors;  // the BMP dialog opens at true colours
+    bool hotSpotGiven = false;
+    Point hotSpot{1, 8};
+};
+
+// The flags word the writer of the path's extension receives: JPG quality, TIFF compression, TGA
+// RLE (bit 0) and bottom-up (bit 1), GIF interlace, 85 for every other format.
+std::uint32_t ExportFlagsFor(const std::string& path, const ExportOptions& options);
+
+// The cursor hot spot for a picture: the given one, or (1, 8) lowered to fit the picture.
+Point HotSpotFor(const CPicture& picture, const ExportOptions& options);
+
+// Writes the picture through the writer the matching Save As command uses: SaveBmp for BMP and
+// DIB, SaveWithCodec (and its rows) for everything else.
+bool ExportPicture(const CPicture& picture, const std::string& path, const ExportOptions& options,
+                   ProgressSink* progress);
+
+}  // namespace mirabel

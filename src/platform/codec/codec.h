@@ -1,0 +1,73 @@
+// The plain single-image formats as functions from bytes to PackedDibs and back. Readers return a
+// new block of the file's own depth (32 bits when the file carries transparency), bottom-up, or
+// null on any failure; they never read outside the buffer they are given. Encoders append a
+// complete file to `out` and return false when the image cannot be written.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "model/dib.h"
+#include "platform/services/progress.h"
+
+namespace mirabel {
+
+DibPtr LoadBmpMemory(const std::uint8_t* data, std::size_t size, ProgressSink* progress = nullptr);
+DibPtr LoadPcxMemory(const std::uint8_t* data, std::size_t size, ProgressSink* progress = nullptr);
+DibPtr LoadTgaMemory(const std::uint8_t* data, std::size_t size, ProgressSink* progress = nullptr);
+DibPtr LoadPngMemory(const std::uint8_t* data, std::size_t size, ProgressSink* progress = nullptr);
+DibPtr LoadJpegMemory(const std::uint8_t* data, std::size_t size, ProgressSink* progress = nullptr);
+DibPtr LoadTiffMemory(const std::uint8_t* data, std::size_t size, ProgressSink* progress = nullptr);
+// The merged image of an 8-bit RGB or greyscale PSD file (its image data section).
+DibPtr LoadPsdCompositeMemory(const std::uint8_t* data, std::size_t size,
+                              ProgressSink* progress = nullptr);
+
+// BMP at the block's depth: 1, 4, 8 with the colour table, 16 as 5-5-5, 24, 32.
+bool EncodeBmp(const std::uint8_t* dib, std::vector<std::uint8_t>& out,
+               ProgressSink* progress = nullptr);
+// PCX: palettised blocks as 8 bits with the 256-colour palette, everything else as 24 bits.
+bool EncodePcx(const std::uint8_t* dib, std::vector<std::uint8_t>& out,
+               ProgressSink* progress = nullptr);
+// TGA flag bits of the export options.
+inline constexpr std::uint32_t kTgaRle = 1;
+inline constexpr std::uint32_t kTgaBottomUp = 2;
+bool EncodeTga(const std::uint8_t* dib, std::uint32_t flags, std::vector<std::uint8_t>& out,
+               ProgressSink* progress = nullptr);
+bool EncodePng(const std::uint8_t* dib, std::vector<std::uint8_t>& out,
+               ProgressSink* progress = nullptr);
+// quality 0..100 (values outside are clamped).
+bool EncodeJpeg(const std::uint8_t* dib, int quality, std::vector<std::uint8_t>& out,
+                ProgressSink* progress = nullptr);
+
+// TIFF compression codes of the export options.
+enum TiffCompression : std::uint32_t {
+    kTiffNone = 1,
+    kTiffCcittG3 = 3,
+    kTiffCcittG4 = 4,
+    kTiffLzw = 5,
+    kTiffJpeg = 7,
+    kTiffAdobeDeflate = 8,
+    kTiffDeflate = 32946,
+};
+// Writes through an open file descriptor, which it closes. Bilevel compressions reduce the image
+// to black and white first; JPEG compression writes 24-bit colour.
+bool WriteTiffToFd(int fd, const std::uint8_t* dib, std::uint32_t compression,
+                   ProgressSink* progress = nullptr);
+
+namespace codec {
+
+// Reads a whole file; false when it cannot be read or is larger than the codecs accept.
+bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& out);
+// A block converted to 24 bits (any supported depth in), for writers that need true colour.
+DibPtr To24Bit(const std::uint8_t* dib);
+// A block whose colour table has the full 2^bits entries, zero-filled past `used`.
+DibPtr CreatePalettised(std::int32_t width, std::int32_t height, int bits);
+void SilenceTiffMessages();
+// Fills a table with a grey ramp over `entries` entries.
+void FillGreyTable(std::uint8_t* table, int entries);
+
+}  // namespace codec
+
+}  // namespace mirabel

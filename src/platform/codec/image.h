@@ -1,0 +1,37 @@
+// The image codec library's one class: construct, make one call, destroy. Loaders return a new
+// PackedDib of the file's depth (null on failure); SaveImageFile writes the format named by the
+// path's extension and returns non-zero on success.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "model/dib.h"
+#include "platform/services/progress.h"
+
+namespace mirabel {
+
+class CImage {
+public:
+    DibPtr LoadBmpFile(const std::string& path, ProgressSink* progress);
+    DibPtr LoadJPGFile(const std::string& path, ProgressSink* progress);
+    DibPtr LoadPNGFile(const std::string& path, ProgressSink* progress);
+    DibPtr LoadPCXFile(const std::string& path, ProgressSink* progress);
+    DibPtr LoadTGAFile(const std::string& path, ProgressSink* progress);
+    DibPtr LoadTIFFFile(const std::string& path, ProgressSink* progress);
+    DibPtr LoadPSDFile(const std::string& path, ProgressSink* progress);
+
+    // flags: JPG quality, TIFF compression code, TGA bits (RLE 1, bottom-up 2), 85 otherwise.
+    // The file is written beside the target under a temporary name and renamed over it only
+    // after a complete write, so a failure leaves any existing file untouched.
+    int SaveImageFile(const std::string& path, const std::uint8_t* dib, std::uint32_t flags,
+                      ProgressSink* progress);
+};
+
+// The text after the last "." of the file name, upper-cased; empty when there is none.
+std::string UpperExtension(const std::string& path);
+
+// Writes `bytes` to a temporary file beside `path` and renames it over `path`.
+bool WriteFileReplacing(const std::string& path, const std::uint8_t* bytes, std::size_t size);
+
+}  // namespace mirabel

@@ -1,0 +1,231 @@
+#include "app/cli.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include "../platform/codec/codec_test_support.h"
+#include "model/composite.h"
+#include "model/image_object.h"
+#include "model/pixel_buffer.h"
+#include "platform/codec/image.h"
+
+namespace mirabel {
+namespace {
+
+using test::TempDir;
+
+std::optional<CliRequest> Parse(std::vector<std::string> args) {
+    std::string error;
+    return ParseCommandLine(args, error);
+}
+
+TEST(CommandLine, ParsesExportOptionsAnywhereAroundTheInput) {
+    const auto r = Parse({"--jpg-quality", "40", "--export", "out.jpg", "in.png", "--background",
+                          "FF8000", "--tiff-compression", "32946", "--tga-rle", "0",
+                          "--tga-bottom-up", "1", "--bmp-colors", "6", "--interlace", "1",
+                          "--hotspot", "3,7"});
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->mode, CliMode::Export);
+    EXPECT_EQ(r->input, "in.png");
+    EXPECT_EQ(r->output, "out.jpg");
+    EXPECT_EQ(r->options.jpgQuality, 40);
+    EXPECT_EQ(r->options.backgroundColor, 0x000080FFu);  // RRGGBB in, 0x00BBGGRR held
+    EXPECT_EQ(r->options.tiffEncodeMode, 32946u);
+    EXPECT_FALSE(r->options.tgaEncodingRle);
+    EXPECT_TRUE(r->options.bottomUpOrientation);
+    EXPECT_EQ(r->options.bmpColors, BmpColors::k256Grays);
+    EXPECT_TRUE(r->options.interlace);
+    EXPECT_TRUE(r->options.hotSpotGiven);
+    EXPECT_EQ(r->options.hotSpot, (Point{3, 7}));
+    const auto d = Parse({"--export", "o.png", "i.bmp"});
+    ASSERT_TRUE(d);
+    EXPECT_EQ(d->options.backgroundColor, 0xFFFFFFu);
+    EXPECT_EQ(d->options.jpgQuality, 85);
+    EXPECT_EQ(d->options.tiffEncodeMode, 1u);
+    EXPECT_TRUE(d->options.tgaEncodingRle);
+    EXPECT_FALSE(d->options.bottomUpOrientation);
+    EXPECT_EQ(d->options.bmpColors, BmpColors::kTrueColors);
+    const auto info = Parse({"--info", "x.tga"});
+    ASSERT_TRUE(info);
+    EXPECT_EQ(info->mode, CliMode::Info);
+    EXPECT_EQ(info->input, "x.tga");
+}
+
+TEST(CommandLine, RefusesBadUsage) {
+    const std::vector<std::vector<std::string>> bad = {
+        {},
+        {"in.png"},
+        {"--export", "o.png"},
+        {"--export", "o.png", "a.png", "b.png"},
+        {"--export", "o.png", "--info", "a.png"},
+        {"--export", "o.png", "a.png", "--jpg-quality", "101"},
+        {"--export", "o.png", "a.png", "--jpg-quality", "x"},
+        {"--export", "o.png", "a.png", "--tiff-compression", "2"},
+        {"--export", "o.png", "a.png", "--tga-rle", "2"},
+        {"--export", "o.png", "a.png", "--bmp-colors", "7"},
+        {"--export", "o.png", "a.png", "--background", "12345"},
+        {"--export", "o.png", "a.png", "--background", "GG0000"},
+        {"--export", "o.png", "a.png", "--hotspot", "3"},
+        {"--export", "o.png", "a.png", "--hotspot", "-1,2"},
+        {"--export", "o.png", "a.png", "--colour", "1"},
+        {"--export", "o.png", "a.png", "--interlace"},
+    };
+    for (const auto& args : bad) {
+        std::string joined;
+        for (const auto& a : args) joined += a + " ";
+        EXPECT_FALSE(Parse(args)) << joined;
+    }
+    EXPECT_TRUE(IsCommandLineRequest({"a", "--info", "b"}));
+    EXPECT_FALSE(IsCommandLineRequest({"photo.png"}));
+}
+
+TEST(CommandLine, FlagsAndHotSpotPerFormat) {
+    ExportOptions o;
+    o.jpgQuality = 33;
+    o.tiffEncodeMode = 5;
+    o.tgaEncodingRle = true;
+    o.bottomUpOrientation = true;
+    EXPECT_EQ(ExportFlagsFor("a.JPEG", o), 33u);
+    EXPECT_EQ(ExportFlagsFor("a.tif", o), 5u);
+    EXPECT_EQ(ExportFlagsFor("a.tga", o), 3u);
+    o.tgaEncodingRle = false;
+    EXPECT_EQ(ExportFlagsFor("a.tga", o), 2u);
+    EXPECT_EQ(ExportFlagsFor("a.png", o), 85u);
+    EXPECT_EQ(ExportFlagsFor("a.pcx", o), 85u);
+    CPicture small;
+    small.canvasWidth = small.canvasHeight = 4;
+    EXPECT_EQ(HotSpotFor(small, o), (Point{1, 3}));
+    CPicture big;
+    big.canvasWidth = big.canvasHeight = 32;
+    EXPECT_EQ(HotSpotFor(big, o), (Point{1, 8}));
+    o.hotSpotGiven = true;
+    o.hotSpot = {9, 9};
+    EXPECT_EQ(HotSpotFor(small, o), (Point{9, 9}));
+}
+
+TEST(CommandLine, InfoListsObjectsBackFirstWithEscapedNames) {
+    CPicture p;
+    p.canvasWidth = 10;
+    p.canvasHeight = 6;
+    p.frameDelay = 7;
+    const char* names[] = {"back", "say \"hi\"\\\n"};
+    for (int i = 0; i < 2; ++i) {
+        auto b = MakeRef<CPixelBuffer>();
+        b->SetDib(CreateFilledDib(3 + i, 2, 0, 255));
+        b->SetName(names[i]);
+        auto o = MakeRef<CImageObject>();
+        o->SetBuffer(b.get());
+        o->SetPosition(-2 * i, 5);
+        o->SetVisible(i == 0);
+        o->SetLocked(i == 1);
+        o->SetTransparency(static_cast<std::uint8_t>(40 * i));
+        p.objects.AddTail(o.get());
+    }
+    EXPECT_EQ(PictureInfoJson(p),
+              "{\"canvas\":{\"width\":10,\"height\":6},\"frameDelay\":7,\"objects\":["
+              "{\"name\":\"back\",\"x\":0,\"y\":5,\"width\":3,\"height\":2,\"bitCount\":32,"
+              "\"visible\":true,\"locked\":false,\"transparency\":0},"
+              "{\"name\":\"say \\\"hi\\\"\\\\\\n\",\"x\":-2,\"y\":5,\"width\":4,\"height\":2,"
+              "\"bitCount\":32,\"visible\":false,\"locked\":true,\"transparency\":40}]}");
+}
+
+struct ProgramRun {
+    int status = -1;
+    std::string out, err;
+};
+
+// The built program, run as a script would run it.
+ProgramRun RunProgram(const TempDir& dir, const std::string& args) {
+    const std::string out = dir.File("stdout.txt"), err = dir.File("stderr.txt");
+    const std::string cmd = std::string("\"") + MIRABEL_CLI_PATH + "\" " + args + " >\"" + out +
+                            "\" 2>\"" + err + "\"";
+    ProgramRun r;
+    const int raw = std::system(cmd.c_str());
+    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    const auto o = test::ReadBytes(out), e = test::ReadBytes(err);
+    r.out.assign(o.begin(), o.end());
+    r.err.assign(e.begin(), e.end());
+    return r;
+}
+
+TEST(CommandLineProgram, ExportsThroughTheSaveAsWriters) {
+    TempDir dir;
+    DibPtr src = test::MakeTestDib(24, 40, 30);
+    const std::string in = dir.File("in.bmp");
+    ASSERT_EQ(CImage().SaveImageFile(in, src.get(), 85, nullptr), 1);
+    const std::string outs[] = {"o.png", "o.tif", "o.tga", "o.pcx", "o.bmp"};
+    for (const std::string& name : outs) {
+        SCOPED_TRACE(name);
+        const ProgramRun r = RunProgram(dir, "--export \"" + dir.File(name) + "\" --tiff-compression 5 \"" + in + "\"");
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err, "");  // no progress line when standard error is not a terminal
+        const test::RgbaImage pil = test::DecodeWithPil(dir.File(name), dir.File(name + ".rgba"));
+        EXPECT_EQ(test::MaxDifference(test::ToRgbaTopDown(src.get()), pil.pixels), 0);
+    }
+    // The TGA is run-length encoded (image type 9 or 10) and the TIFF really is LZW.
+    EXPECT_EQ(test::ReadBytes(dir.File("o.tga"))[2] & 8, 8);
+    const std::string check = std::string("\"") + MIRABEL_SYSTEM_PYTHON +
+                              "\" -c \"import sys; from PIL import Image; sys.exit(Image.open(sys.argv[1])"
+                              ".info.get('compression') != 'tiff_lzw')\" \"" + dir.File("o.tif") + "\"";
+    EXPECT_EQ(std::system(check.c_str()), 0);
+}
+
+TEST(CommandLineProgram, BmpColourModeAndBackgroundApply) {
+    TempDir dir;
+    // A transparent PNG: the export fills it with the background colour.
+    DibPtr clear = CreateFilledDib(8, 8, 0, 0);
+    const std::string in = dir.File("clear.png");
+    ASSERT_EQ(CImage().SaveImageFile(in, clear.get(), 85, nullptr), 1);
+    const std::string out = dir.File("o.bmp");
+    const ProgramRun r = RunProgram(dir, "--export \"" + out + "\" --background 1020F0 --bmp-colors 3 \"" + in + "\"");
+    ASSERT_EQ(r.status, 0) << r.err;
+    DibPtr back = CImage().LoadBmpFile(out, nullptr);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(DibBitCount(back.get()), 16);
+    const std::vector<std::uint8_t> rgba = test::ToRgbaTopDown(back.get());
+    EXPECT_EQ(rgba[0], 0x10);
+    EXPECT_EQ(rgba[1], 0x20);
+    EXPECT_EQ(rgba[2], 0xF0);
+}
+
+TEST(CommandLineProgram, ReportsFailuresWithTheProgramsMessages) {
+    TempDir dir;
+    const std::string missing = dir.File("missing.png");
+    ProgramRun r = RunProgram(dir, "--export \"" + dir.File("o.png") + "\" \"" + missing + "\"");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "Load file " + missing + " fail!\n");
+    EXPECT_FALSE(std::filesystem::exists(dir.File("o.png")));
+
+    DibPtr src = test::MakeTestDib(24);
+    const std::string in = dir.File("in.png");
+    ASSERT_EQ(CImage().SaveImageFile(in, src.get(), 85, nullptr), 1);
+    const std::string bad = dir.File("o.unknown");
+    r = RunProgram(dir, "--export \"" + bad + "\" \"" + in + "\"");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "Save to file " + bad + " fail!\n");
+
+    r = RunProgram(dir, "--export \"" + dir.File("x.png") + "\" --jpg-quality 500 \"" + in + "\"");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("Usage: mirabel --export OUTPUT"), std::string::npos);
+    r = RunProgram(dir, "");
+    EXPECT_EQ(r.status, 2);
+    r = RunProgram(dir, "--help");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.out.find("--tiff-compression"), std::string::npos);
+}
+
+TEST(CommandLineProgram, InfoShowsTheOpenedDocument) {
+    TempDir dir;
+    DibPtr src = test::MakeTestDib(8, 12, 5);
+    const std::string in = dir.File("in.tga");
+    ASSERT_EQ(CImage().SaveImageFile(in, src.get(), 0, nullptr), 1);
+    const ProgramRun r = RunProgram(dir, "--info \"" + in + "\"");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out,
+              "{\"canvas\":{\"width\":12,\"height\":5},\"frameDelay\":20,\"objects\":[{\"name\":"
+              "\"Obj - 2\",\"x\":0,\"y\":0,\"width\":12,\"height\":5,\"bitCount\":32,"
+              "\"visible\":true,\"locked\":false,\"transparency\":0}]}\n");
+}
+
+}  // namespace
+}  // namespace mirabel
