@@ -2,7 +2,7 @@
 add_library(mirabel_cli STATIC
   ${CMAKE_CURRENT_LIST_DIR}/cli.cpp
   ${CMAKE_CURRENT_LIST_DIR}/export_options.cpp)
-target_link_libraries(mirabel_cli PUBLIC mirabel_dispatch)
+target_link_libraries(mirabel_cli PUBLIC mirabel_dispatch mirabel_cli_effects)
 
 add_executable(mirabel ${CMAKE_CURRENT_LIST_DIR}/cli_main.cpp)
 target_link_libraries(mirabel PRIVATE mirabel_cli)

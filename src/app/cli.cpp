@@ -19,6 +19,8 @@ const char kCliUsage[] =
     "                           named by its extension (bmp, dib, jpg, jpeg, png, pcx, tif,\n"
     "                           tiff, tga, and the formats added by the format libraries)\n"
     "  --info INPUT             print what INPUT opens as, as one JSON object\n"
+    "  --effect NAME[=VALUES]   before writing, apply an effect to every visible object; may\n"
+    "                           be repeated, effects run in the order given (list below)\n"
     "\n"
     "Export options (defaults from the application settings):\n"
     "  --background RRGGBB      fill colour of transparent areas (default FFFFFF)\n"
@@ -141,6 +143,10 @@ std::optional<CliRequest> ParseCommandLine(const std::vector<std::string>& args,
         } else if (a == "--info") {
             haveInfo = true;
             positional.push_back(v);
+        } else if (a == "--effect") {
+            std::optional<CliEffect> effect = ParseCliEffect(v, error);
+            if (!effect) return std::nullopt;
+            req.effects.push_back(std::move(*effect));
         } else if (a == "--background") {
             ok = v.size() == 6 && v.find_first_not_of("0123456789abcdefABCDEF") == std::string::npos;
             if (ok) {
@@ -183,6 +189,10 @@ std::optional<CliRequest> ParseCommandLine(const std::vector<std::string>& args,
         error = "give either --export OUTPUT or --info INPUT";
         return std::nullopt;
     }
+    if (haveInfo && !req.effects.empty()) {
+        error = "--effect applies only with --export";
+        return std::nullopt;
+    }
     if (positional.size() != 1) {
         error = positional.empty() ? "no input file" : "more than one input file";
         return std::nullopt;
@@ -217,11 +227,12 @@ int RunCommandLine(const std::vector<std::string>& args, std::FILE* out, std::FI
     std::string error;
     const std::optional<CliRequest> req = ParseCommandLine(args, error);
     if (!req) {
-        std::fprintf(err, "mirabel: %s\n%s", error.c_str(), kCliUsage);
+        std::fprintf(err, "mirabel: %s\n%s%s", error.c_str(), kCliUsage, CliEffectsUsage().c_str());
         return 2;
     }
     if (req->mode == CliMode::Help) {
         std::fputs(kCliUsage, out);
+        std::fputs(CliEffectsUsage().c_str(), out);
         return 0;
     }
     const bool terminal = ::isatty(::fileno(err)) == 1;
@@ -242,6 +253,10 @@ int RunCommandLine(const std::vector<std::string>& args, std::FILE* out, std::FI
     if (req->mode == CliMode::Info) {
         std::fprintf(out, "%s\n", PictureInfoJson(picture).c_str());
         return 0;
+    }
+    if (!ApplyCliEffects(picture, req->effects)) {
+        std::fprintf(err, "mirabel: not enough memory to apply the effects\n");
+        return 1;
     }
     bool saved;
     {

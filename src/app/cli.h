@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/cli_effects.h"
 #include "app/export_options.h"
 #include "model/picture.h"
 
@@ -19,6 +20,7 @@ struct CliRequest {
     std::string input;
     std::string output;  // --export only
     ExportOptions options;
+    std::vector<CliEffect> effects;  // --effect, in the order given
 };
 
 // Parses the arguments after the program name; nullopt with a reason on bad usage.

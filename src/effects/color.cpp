@@ -1,0 +1,53 @@
+// Gray and Negative: per-pixel colour kernels.
+#include <cstring>
+
+#include "effects/kernel_support.h"
+#include "effects/kernels.h"
+
+namespace mirabel {
+
+using kernels::IsKernelInput;
+using kernels::NewDib32;
+using kernels::ParallelRows;
+
+DibPtr GrayDib(const std::uint8_t* dib) {
+    if (!IsKernelInput(dib)) return nullptr;
+    const ConstDib32View src = ConstView32(dib);
+    DibPtr out = NewDib32(src.width, src.height);
+    if (!out) return nullptr;
+    const Dib32View dst = View32(out.get());
+    ParallelRows(src.height, src.width, [&](std::int32_t first, std::int32_t last) {
+        for (std::int32_t y = first; y < last; ++y) {
+            const std::uint32_t* s = src.Row(y);
+            std::uint32_t* d = dst.Row(y);
+            for (std::int32_t x = 0; x < src.width; ++x) {
+                const std::uint32_t p = s[x];
+                // The weights add up to just under 1 as doubles, so the order of the additions
+                // decides which grey values lose a step; keep blue + green first, then red.
+                const double g = static_cast<double>(p & 0xFF) * 0.11 +
+                                 static_cast<double>((p >> 8) & 0xFF) * 0.59 +
+                                 static_cast<double>((p >> 16) & 0xFF) * 0.3;
+                const auto v = static_cast<std::uint32_t>(g);
+                d[x] = (p & 0xFF000000u) | (v << 16) | (v << 8) | v;
+            }
+        }
+    });
+    return out;
+}
+
+DibPtr NegativeDib(const std::uint8_t* dib) {
+    if (!IsKernelInput(dib)) return nullptr;
+    const ConstDib32View src = ConstView32(dib);
+    DibPtr out = NewDib32(src.width, src.height);
+    if (!out) return nullptr;
+    const Dib32View dst = View32(out.get());
+    // Rows are contiguous in both blocks, so the pixels can be walked as one run.
+    const std::int64_t count = std::int64_t{src.width} * src.height;
+    ParallelRows(src.height, src.width, [&](std::int32_t first, std::int32_t last) {
+        const std::int64_t begin = count * first / src.height, end = count * last / src.height;
+        for (std::int64_t i = begin; i < end; ++i) dst.bits[i] = src.bits[i] ^ 0x00FFFFFFu;
+    });
+    return out;
+}
+
+}  // namespace mirabel

@@ -1,0 +1,50 @@
+// Shared plumbing of the pixel kernels: input checks, output allocation and the row splitter.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <functional>
+
+#include "model/dib.h"
+
+namespace mirabel::kernels {
+
+// True for a 32-bit block with positive (bottom-up) dimensions, the layout every object holds.
+bool IsKernelInput(const std::uint8_t* dib);
+
+// A new 32-bit block of the given size (zero-filled), or null.
+inline DibPtr NewDib32(std::int32_t width, std::int32_t height) {
+    return CreateDib(width, height, 32, 0);
+}
+
+inline std::int32_t Clamp(std::int32_t v, std::int32_t lo, std::int32_t hi) {
+    return v < lo ? lo : (v > hi ? hi : v);
+}
+
+// Runs body(first, last) over consecutive bands of rows [0, rows) and returns when every band is
+// done. costPerRow (roughly the work of one row in pixel steps) decides how many threads are
+// worth starting; bands never overlap, so each output row is written by exactly one thread.
+void ParallelRows(std::int32_t rows, std::int64_t costPerRow,
+                  const std::function<void(std::int32_t, std::int32_t)>& body);
+
+}  // namespace mirabel::kernels
+
+namespace mirabel::kernels {
+
+// Working memory of one band, from malloc so that running out is a result, not an exception
+// escaping a thread.
+template <typename T>
+class Scratch {
+public:
+    explicit Scratch(std::size_t count) : p_(static_cast<T*>(std::malloc(count * sizeof(T)))) {}
+    ~Scratch() { std::free(p_); }
+    Scratch(const Scratch&) = delete;
+    Scratch& operator=(const Scratch&) = delete;
+    T* get() const { return p_; }
+    explicit operator bool() const { return p_ != nullptr; }
+
+private:
+    T* p_;
+};
+
+}  // namespace mirabel::kernels
