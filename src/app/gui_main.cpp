@@ -9,6 +9,7 @@
 #include "platform/framework/document.h"
 #include "platform/profile/qsettings_store.h"
 #include "shell/shell_icons.h"
+#include "view/document_kind.h"
 
 namespace mirabel {
 
@@ -43,10 +44,16 @@ int RunGui(int argc, char** argv) {
 
     CDocument::SetAskSave(nullptr);
     CMirabelApp mirabel(env);
+    DocumentKind pictures(mirabel.settings(), mirabel.namer(), [&mirabel] { return mirabel.mainFrame(); },
+                          ImageOpenFilter());
+    mirabel.SetDocumentKind(pictures.documentFactory(), pictures.viewFactory());
+    pictures.RegisterCommands(mirabel.commands());
     if (!mirabel.InitInstance(QApplication::arguments())) {
         mirabel.ExitInstance();
         return 1;
     }
+    pictures.AcceptDrops(mirabel.mainFrame(),
+                         [&mirabel](const QString& path) { return mirabel.OpenDocumentFile(path); });
     const int result = app.exec();
     mirabel.ExitInstance();
     return result;

@@ -1,0 +1,95 @@
+#include "view/document_kind.h"
+
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
+
+#include "document/doc_commands.h"
+#include "platform/framework/child_frame.h"
+#include "shell/main_frame.h"
+#include "shell/progress_status_bar.h"
+#include "view/mirabel_view.h"
+#include "view/view_commands.h"
+
+namespace mirabel {
+
+namespace {
+
+QStringList LocalFiles(const QMimeData* data) {
+    QStringList files;
+    if (!data || !data->hasUrls()) return files;
+    for (const QUrl& url : data->urls())
+        if (url.isLocalFile()) files.append(url.toLocalFile());
+    return files;
+}
+
+}  // namespace
+
+DocumentKind::DocumentKind(AppSettings& settings, ObjectNamer& namer,
+                           std::function<CMainFrame*()> frame, QString openFilter, QObject* parent)
+    : QObject(parent), frame_(std::move(frame)), ui_(frame_, std::move(openFilter)) {
+    RegisterNativeReader();
+    context_.settings = &settings;
+    context_.namer = &namer;
+    context_.ui = &ui_;
+}
+
+CDocTemplate::DocumentFactory DocumentKind::documentFactory() {
+    return [this]() -> CDocument* { return new CMirabelDoc(context_); };
+}
+
+CDocTemplate::ViewFactory DocumentKind::viewFactory() {
+    return [this](CDocument* document) -> QWidget* {
+        auto* view = new CMirabelView(qobject_cast<CMirabelDoc*>(document));
+        view->SetCoordinatesSink([this](const QString& text) {
+            if (CMainFrame* frame = frame_()) frame->progressStatusBar()->SetCoordinatesText(text);
+        });
+        return view;
+    };
+}
+
+CMirabelDoc* DocumentKind::ActiveDocument() const {
+    CMainFrame* frame = frame_();
+    return frame ? qobject_cast<CMirabelDoc*>(frame->ActiveDocument()) : nullptr;
+}
+
+CMirabelView* DocumentKind::ActiveView() const {
+    CMainFrame* frame = frame_();
+    CChildFrame* child = frame ? frame->ActiveFrame() : nullptr;
+    return child ? qobject_cast<CMirabelView*>(child->view()) : nullptr;
+}
+
+void DocumentKind::RegisterCommands(CommandTable& commands) {
+    RegisterDocumentCommands(commands, [this] { return ActiveDocument(); });
+    RegisterViewCommands(commands, [this] { return ActiveView(); });
+}
+
+void DocumentKind::AcceptDrops(CMainFrame* frame, std::function<bool(const QString&)> open) {
+    open_ = std::move(open);
+    frame->setAcceptDrops(true);
+    frame->installEventFilter(this);
+}
+
+bool DocumentKind::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+        case QEvent::DragEnter:
+        case QEvent::DragMove: {
+            auto* drag = static_cast<QDragMoveEvent*>(event);
+            if (LocalFiles(drag->mimeData()).isEmpty()) return false;
+            drag->acceptProposedAction();
+            return true;
+        }
+        case QEvent::Drop: {
+            auto* drop = static_cast<QDropEvent*>(event);
+            const QStringList files = LocalFiles(drop->mimeData());
+            if (files.isEmpty() || !open_) return false;
+            drop->acceptProposedAction();
+            for (const QString& file : files) open_(file);
+            return true;
+        }
+        default: return QObject::eventFilter(watched, event);
+    }
+}
+
+}  // namespace mirabel

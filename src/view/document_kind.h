@@ -1,0 +1,47 @@
+// The program's one kind of document, put together: the picture document with its view, the
+// shared document context, the dialogs they ask through, the document and view commands, and
+// opening image files dropped on the main window.
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+
+#include "document/mirabel_doc.h"
+#include "document/qt_doc_ui.h"
+#include "platform/framework/doc_template.h"
+
+namespace mirabel {
+
+class CMainFrame;
+class CMirabelView;
+class CommandTable;
+
+class DocumentKind : public QObject {
+    Q_OBJECT
+public:
+    DocumentKind(AppSettings& settings, ObjectNamer& namer, std::function<CMainFrame*()> frame,
+                 QString openFilter, QObject* parent = nullptr);
+
+    CDocTemplate::DocumentFactory documentFactory();
+    CDocTemplate::ViewFactory viewFactory();
+    void RegisterCommands(CommandTable& commands);
+    // Image files dropped anywhere on the main window are opened, each as its own document.
+    void AcceptDrops(CMainFrame* frame, std::function<bool(const QString&)> open);
+
+    DocumentContext& context() { return context_; }
+    CMirabelDoc* ActiveDocument() const;
+    CMirabelView* ActiveView() const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    std::function<CMainFrame*()> frame_;
+    QtDocumentUi ui_;
+    DocumentContext context_;
+    std::function<bool(const QString&)> open_;
+};
+
+}  // namespace mirabel
