@@ -105,7 +105,11 @@ bool CMirabelDoc::OnOpenDocument(const QString& path) {
     }
     nativeLoaded_ = !outcome.renameObjects;
     psdLayersLoaded_ = outcome.renameObjects && !outcome.showFirstObject;
-    if (outcome.renameObjects) NameAllObjects();
+    if (outcome.renameObjects) {
+        // Readers of single images already drew a name; the opened objects count from 1.
+        if (context_.namer) context_.namer->Reset();
+        NameAllObjects();
+    }
     if (outcome.showFirstObject) ShowFirstObject();
     SetPath(path);
     return true;
