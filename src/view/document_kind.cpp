@@ -2,6 +2,7 @@
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QMdiArea>
 #include <QMimeData>
 #include <QUrl>
 
@@ -49,14 +50,24 @@ CDocTemplate::ViewFactory DocumentKind::viewFactory() {
     };
 }
 
-CMirabelDoc* DocumentKind::ActiveDocument() const {
+// The frame the user works in. While a menu or a dialog has the focus the MDI area reports no
+// active frame; the most recently activated one is still the one the commands are meant for.
+CChildFrame* DocumentKind::WorkingFrame() const {
     CMainFrame* frame = frame_();
-    return frame ? qobject_cast<CMirabelDoc*>(frame->ActiveDocument()) : nullptr;
+    if (!frame) return nullptr;
+    if (CChildFrame* child = frame->ActiveFrame()) return child;
+    const QList<QMdiSubWindow*> order =
+        frame->mdiArea()->subWindowList(QMdiArea::ActivationHistoryOrder);
+    return order.isEmpty() ? nullptr : qobject_cast<CChildFrame*>(order.last());
+}
+
+CMirabelDoc* DocumentKind::ActiveDocument() const {
+    CChildFrame* child = WorkingFrame();
+    return child ? qobject_cast<CMirabelDoc*>(child->document()) : nullptr;
 }
 
 CMirabelView* DocumentKind::ActiveView() const {
-    CMainFrame* frame = frame_();
-    CChildFrame* child = frame ? frame->ActiveFrame() : nullptr;
+    CChildFrame* child = WorkingFrame();
     return child ? qobject_cast<CMirabelView*>(child->view()) : nullptr;
 }
 

@@ -14,6 +14,7 @@
 
 namespace mirabel {
 
+class CChildFrame;
 class CMainFrame;
 class CMirabelView;
 class CommandTable;
@@ -38,6 +39,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    CChildFrame* WorkingFrame() const;
+
     std::function<CMainFrame*()> frame_;
     QtDocumentUi ui_;
     DocumentContext context_;
