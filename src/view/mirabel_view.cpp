@@ -114,15 +114,40 @@ void CMirabelView::resizeEvent(QResizeEvent* event) {
 
 void CMirabelView::scrollContentsBy(int, int) { viewport()->update(); }
 
-QImage CMirabelView::RenderClip(const QRect& clip) const {
-    QImage image(clip.size(), QImage::Format_RGB32);
+const QImage& CMirabelView::RenderClip(const QRect& clip) const {
+    if (offscreen_.size() != clip.size() || !offscreen_.isDetached()) {
+        offscreen_ = QImage(clip.size(), QImage::Format_RGB32);
+        frameKey_ = FrameKey();
+    }
+    QImage& image = offscreen_;
     if (clip.isEmpty()) return image;
     const BevelColors colors = BevelFromFace(palette().color(QPalette::Button).rgb());
-    image.fill(colors.face);
 
-    // The picture rectangle in client coordinates.
+    // The picture rectangle in client coordinates, and the part of it inside the clip box.
     const QRect pic = pictureRect_.translated(-scrollPosition());
-    {
+    const QRect part = doc_ ? pic.intersected(clip) : QRect();
+    // Face and bevel depend only on where the picture lies in the clip box: a repaint of the same
+    // box with the picture in the same place (a tool drawing, an object changing) keeps them.
+    // A selection figure may reach past the picture, so a frame with one is always redrawn.
+    const FrameKey key{clip, pic, colors.face, doc_ != nullptr};
+    const bool frameKept = key == frameKey_ && !figureImage_;
+    frameKey_ = figureImage_ ? FrameKey() : key;
+    if (!frameKept && part.isEmpty()) {
+        image.fill(colors.face);
+    } else if (!frameKept) {
+        // The face colour everywhere the picture does not cover.
+        const QRect local = part.translated(-clip.topLeft());
+        for (int y = 0; y < image.height(); ++y) {
+            auto* row = reinterpret_cast<std::uint32_t*>(image.scanLine(y));
+            if (y < local.top() || y > local.bottom()) {
+                std::fill(row, row + image.width(), colors.face);
+            } else {
+                std::fill(row, row + local.left(), colors.face);
+                std::fill(row + local.left() + local.width(), row + image.width(), colors.face);
+            }
+        }
+    }
+    if (!frameKept) {
         QPainter p(&image);
         p.translate(-clip.topLeft());
         // Sunken two-pixel bevel: outer and inner rings, dark top-left, light bottom-right.
@@ -139,13 +164,14 @@ QImage CMirabelView::RenderClip(const QRect& clip) const {
     }
     if (!doc_) return image;
 
-    const QRect part = pic.intersected(clip);
     if (!part.isEmpty()) {
-        DibPtr dib = CreateDib(part.width(), part.height(), 32, 0);
-        if (dib) {
+        if (!pictureArea_ || DibWidth(pictureArea_.get()) != part.width() ||
+            DibHeight(pictureArea_.get()) != part.height())
+            pictureArea_ = CreateDib(part.width(), part.height(), 32, 0);
+        if (pictureArea_) {
             RenderPictureArea(*doc_, zoom_, {part.x() - pic.x(), part.y() - pic.y()}, floating_,
-                              dib.get());
-            const ConstDib32View v = ConstView32(dib.get());
+                              pictureArea_.get());
+            const ConstDib32View v = ConstView32(pictureArea_.get());
             const int dx = part.x() - clip.x(), dy = part.y() - clip.y();
             for (int y = 0; y < part.height(); ++y)
                 std::memcpy(reinterpret_cast<std::uint32_t*>(image.scanLine(dy + y)) + dx, v.Row(y),
@@ -174,7 +200,7 @@ QImage CMirabelView::RenderClip(const QRect& clip) const {
 void CMirabelView::paintEvent(QPaintEvent* event) {
     const QRect clip = event->rect();
     if (clip.isEmpty()) return;
-    const QImage image = RenderClip(clip);
+    const QImage& image = RenderClip(clip);
     QPainter painter(viewport());
     painter.drawImage(clip.topLeft(), image);
     if ((flags_ & view_flags::kRubberBandShown) && tool_) tool_->PaintRubberBand(*this, painter);

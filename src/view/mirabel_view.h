@@ -64,7 +64,8 @@ public:
     QSize scrollExtent() const { return extent_; }
 
     // The window's drawing of one client rectangle, as the paint event copies it to the screen.
-    QImage RenderClip(const QRect& clip) const;
+    // The image is the view's off-screen buffer, reused by the next call.
+    const QImage& RenderClip(const QRect& clip) const;
     // The picture's drawing for printing: the canvas at actual size on white.
     QImage RenderForPrint() const;
     void PrintTo(QPrinter* printer) const;
@@ -122,6 +123,16 @@ private:
     Point figurePosition_;
     FloatingImage floating_;
     std::function<void(const QString&)> coordinates_;
+    // Off-screen buffers kept between paints so that a repaint allocates nothing.
+    mutable QImage offscreen_;
+    struct FrameKey {
+        QRect clip, picture;
+        QRgb face = 0;
+        bool withPicture = false;
+        bool operator==(const FrameKey&) const = default;
+    };
+    mutable FrameKey frameKey_;
+    mutable DibPtr pictureArea_;
 };
 
 // The face colour and the bevel's dark and light colours derived from it.

@@ -142,6 +142,24 @@ TEST_F(ViewTest, AnyPartPaintsTheSamePixelsAsTheWholeWindow) {
     }
 }
 
+TEST_F(ViewTest, RepaintAfterAZoomOrScrollChangeMatchesAFreshView) {
+    doc.objects.AddTail(Filled(300, 200, 0x0000FF, 200, {0, 0}).get());
+    auto view = MakeView(300, 200);
+    const QRect all(QPoint(0, 0), view->viewport()->size());
+    (void)view->RenderClip(all);  // leaves the frame of zoom 1 in the buffer
+    view->SetZoom(-2);
+    const QImage after = view->RenderClip(all);
+    auto fresh = std::make_unique<CMirabelView>(&doc);
+    fresh->resize(400, 300);
+    fresh->show();
+    QApplication::processEvents();
+    fresh->SetZoom(-2);
+    EXPECT_EQ(after, fresh->RenderClip(all));
+    EXPECT_EQ(view->pictureRect(), fresh->pictureRect());
+    fresh.reset();
+    doc.AttachView(view.get());
+}
+
 TEST_F(ViewTest, CheckerboardSquaresAreEightWindowPixelsFromTheCanvasCorner) {
     doc.objects.AddTail(Filled(64, 64, 0, 0, {0, 0}).get());  // fully transparent
     auto view = MakeView(64, 64);
