@@ -149,11 +149,12 @@ TEST_F(ViewTest, RepaintAfterAZoomOrScrollChangeMatchesAFreshView) {
     (void)view->RenderClip(all);  // leaves the frame of zoom 1 in the buffer
     view->SetZoom(-2);
     const QImage after = view->RenderClip(all);
+    // A view that never drew anything else.
     auto fresh = std::make_unique<CMirabelView>(&doc);
+    fresh->SetZoom(-2);
     fresh->resize(400, 300);
     fresh->show();
     QApplication::processEvents();
-    fresh->SetZoom(-2);
     EXPECT_EQ(after, fresh->RenderClip(all));
     EXPECT_EQ(view->pictureRect(), fresh->pictureRect());
     fresh.reset();
