@@ -2,7 +2,9 @@
 // part of the window, status text, pointer shapes, invalidation and auto-scroll.
 #include <QAction>
 #include <QApplication>
+#include <QFileInfo>
 #include <QMouseEvent>
+#include <QPrinter>
 #include <QScrollBar>
 
 #include <gtest/gtest.h>
@@ -267,6 +269,26 @@ TEST_F(ViewTest, AutoScrollWhileDraggingObjectsPastTheEdge) {
     EXPECT_EQ(view->horizontalScrollBar()->value(), 25);
     // The view coordinates follow the scroll position.
     EXPECT_EQ(view->ClientToView(QPoint(0, 0)), QPoint(25, 0));
+}
+
+TEST_F(ViewTest, PrintsTheCanvasAtActualSizeOnWhite) {
+    doc.objects.AddTail(Filled(4, 3, 0x0000FF, 255, {1, 1}).get());
+    doc.objects.AddTail(Filled(2, 2, 0x00FF00, 0, {0, 0}).get());  // transparent: white shows
+    auto view = MakeView(6, 5);
+    view->SetZoom(4);  // printing ignores the zoom
+    const QImage print = view->RenderForPrint();
+    ASSERT_EQ(print.size(), QSize(6, 5));
+    EXPECT_EQ(print.pixel(0, 0), qRgb(255, 255, 255));
+    EXPECT_EQ(print.pixel(1, 1), qRgb(255, 0, 0));
+    EXPECT_EQ(print.pixel(4, 3), qRgb(255, 0, 0));
+    EXPECT_EQ(print.pixel(5, 4), qRgb(255, 255, 255));
+
+    QTemporaryDir dir;
+    QPrinter printer;
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(dir.filePath(QStringLiteral("page.pdf")));
+    view->PrintTo(&printer);
+    EXPECT_GT(QFileInfo(dir.filePath(QStringLiteral("page.pdf"))).size(), 0);
 }
 
 TEST(PointerShapeTest, ModesAndStates) {
