@@ -9,12 +9,25 @@
 
 namespace mirabel {
 
+namespace {
+
+// The spin beside a range edit shows only its arrows; the edit shows the number.
+class SpinArrows : public QSpinBox {
+public:
+    explicit SpinArrows(QWidget* parent) : QSpinBox(parent) {
+        lineEdit()->setVisible(false);
+        setFixedWidth(20);
+    }
+};
+
+}  // namespace
+
 RangeField MakeRangeField(QWidget* parent, int id, int minimum, int maximum, int value) {
     RangeField f;
     f.edit = new CRangeEdit(parent);
     f.edit->SetRange(minimum, maximum);
     SetControlId(f.edit, id);
-    f.spin = new QSpinBox(parent);
+    f.spin = new SpinArrows(parent);
     f.spin->setRange(minimum, maximum);
     f.spin->setButtonSymbols(QAbstractSpinBox::UpDownArrows);
     SetFieldValue(f, value);
