@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "doc_test_support.h"
+#include "document/dispatch.h"
 #include "document/native_format.h"
 #include "effects/kernels.h"
 #include "model/composite.h"
@@ -114,6 +115,30 @@ TEST_F(DocTest, OpenRenamesObjectsShowsTheFirstAndShowsProgress) {
     EXPECT_EQ(env.ui.progressLabels[0], QStringLiteral("Reading file photo.png"));
     EXPECT_EQ(env.ui.openProgress, 0);
     EXPECT_TRUE(env.ui.messages.empty());
+}
+
+TEST_F(DocTest, OpenOfEveryCodecFormatGivesOneNamedVisibleObject) {
+    CPicture source;
+    source.canvasWidth = 6;
+    source.canvasHeight = 4;
+    source.objects.AddTail(SolidObject(6, 4, 0xFF3060C0, true, false, "s").get());
+    for (const char* ext : {"bmp", "dib", "jpg", "jpeg", "png", "pcx", "tga", "tif", "tiff"}) {
+        SCOPED_TRACE(ext);
+        const QString path = dir.filePath(QStringLiteral("picture.") + QString::fromLatin1(ext));
+        const std::string e = ext;
+        const std::uint32_t flags = e[0] == 't' && e[1] == 'i' ? 1 : e[0] == 'j' ? 85 : 0;
+        ASSERT_TRUE(SaveWithCodec(source, path.toStdString(), flags, {0, 0}, nullptr, 0xFFFFFF));
+        env.namer.NextObjectName();
+        CMirabelDoc doc(env.context);
+        ASSERT_TRUE(doc.OnOpenDocument(path));
+        EXPECT_EQ(doc.canvasWidth, 6);
+        EXPECT_EQ(doc.canvasHeight, 4);
+        ASSERT_EQ(doc.objects.Count(), 1u);
+        EXPECT_EQ(doc.objects.Head()->Buffer()->Name(), "Obj - 1");
+        EXPECT_TRUE(doc.objects.Head()->Visible());
+        EXPECT_FALSE(doc.objects.Head()->Selected());
+        EXPECT_EQ(env.namer.Peek(), 2);
+    }
 }
 
 TEST_F(DocTest, OpenNativeKeepsNamesAndVisibility) {

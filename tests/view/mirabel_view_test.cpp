@@ -291,6 +291,66 @@ TEST_F(ViewTest, PrintsTheCanvasAtActualSizeOnWhite) {
     EXPECT_GT(QFileInfo(dir.filePath(QStringLiteral("page.pdf"))).size(), 0);
 }
 
+// Records what the view hands it.
+class RecordingTool : public CViewTool {
+public:
+    std::vector<std::string> calls;
+    std::vector<ToolEvent> events;
+    void OnMouseDown(CMirabelView&, const ToolEvent& e) override { Note("down", e); }
+    void OnMouseMove(CMirabelView&, const ToolEvent& e) override { Note("move", e); }
+    void OnMouseUp(CMirabelView&, const ToolEvent& e) override { Note("up", e); }
+    void OnDoubleClick(CMirabelView&, const ToolEvent& e) override { Note("double", e); }
+    void OnRightDown(CMirabelView&, const ToolEvent& e) override { Note("right", e); }
+    void PaintRubberBand(CMirabelView&, QPainter&) override { calls.push_back("band"); }
+
+private:
+    void Note(const char* what, const ToolEvent& e) {
+        calls.push_back(what);
+        events.push_back(e);
+    }
+};
+
+TEST_F(ViewTest, TheCurrentToolReceivesTheMouseInAllThreeSpaces) {
+    auto view = MakeView(1000, 1000);
+    view->SetZoom(2);
+    view->verticalScrollBar()->setValue(30);
+    auto owned = std::make_unique<RecordingTool>();
+    RecordingTool* tool = owned.get();
+    view->SetTool(std::move(owned));
+    auto send = [&](QEvent::Type type, Qt::MouseButton button, QPoint at) {
+        QMouseEvent e(type, QPointF(at), view->viewport()->mapToGlobal(QPointF(at)), button,
+                      type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button),
+                      Qt::ShiftModifier);
+        QApplication::sendEvent(view->viewport(), &e);
+    };
+    send(QEvent::MouseButtonPress, Qt::LeftButton, QPoint(12, 40));
+    send(QEvent::MouseMove, Qt::NoButton, QPoint(14, 41));
+    send(QEvent::MouseButtonRelease, Qt::LeftButton, QPoint(14, 41));
+    send(QEvent::MouseButtonPress, Qt::RightButton, QPoint(5, 5));  // not a fill or pick mode
+    send(QEvent::MouseButtonDblClick, Qt::LeftButton, QPoint(5, 5));  // not lasso or polygon
+    EXPECT_EQ(tool->calls, (std::vector<std::string>{"down", "move", "up", "down"}));
+    const ToolEvent& down = tool->events[0];
+    EXPECT_EQ(down.client, (Point{12, 40}));
+    EXPECT_EQ(down.view, (Point{12, 70}));
+    EXPECT_EQ(down.picture, (Point{5, 34}));  // (12 - 2) / 2, (70 - 2) / 2
+    EXPECT_EQ(down.modifiers, Qt::ShiftModifier);
+
+    view->SetMode(ToolMode::FloodFill);
+    send(QEvent::MouseButtonPress, Qt::RightButton, QPoint(5, 5));
+    view->SetMode(ToolMode::PolygonShape);
+    send(QEvent::MouseButtonDblClick, Qt::LeftButton, QPoint(5, 5));
+    EXPECT_EQ(tool->calls.back(), "double");
+    EXPECT_EQ(tool->calls[tool->calls.size() - 2], "right");
+
+    // The rubber band is drawn again after a repaint only while its flag is set.
+    tool->calls.clear();
+    view->viewport()->repaint();
+    EXPECT_TRUE(tool->calls.empty());
+    view->SetFlags(view_flags::kRubberBandShown);
+    view->viewport()->repaint();
+    EXPECT_EQ(tool->calls, (std::vector<std::string>{"band"}));
+}
+
 TEST(PointerShapeTest, ModesAndStates) {
     using S = PointerShape;
     using M = ToolMode;
