@@ -45,6 +45,11 @@ void CMirabelView::SetZoom(int zoom) {
     zoom = std::clamp(zoom, kMinZoom, kMaxZoom);
     if (zoom == zoom_) return;
     zoom_ = zoom;
+    // The outline figure is drawn in window pixels of one zoom; the selection code builds it
+    // again for the new one.
+    figureImage_.reset();
+    figureMask_.reset();
+    if (figureBuilder_) figureBuilder_(*this);
     UpdateScrollSizes();
     viewport()->update();
     emit zoomChanged(zoom_);

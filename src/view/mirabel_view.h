@@ -75,6 +75,8 @@ public:
     // The selected area, and the outline figure drawn through its mask (black = figure).
     const SelectionRegion* selectedArea() const { return area_.get(); }
     void SetSelectionFigure(DibPtr image, DibPtr mask, Point position);
+    // Builds the figure for the current zoom, after every zoom change.
+    void SetFigureBuilder(std::function<void(CMirabelView&)> build) { figureBuilder_ = std::move(build); }
     void SetFloatingImage(const FloatingImage& floating) { floating_ = floating; }
 
     // The pointer the view shows at a client point.
@@ -123,6 +125,7 @@ private:
     Point figurePosition_;
     FloatingImage floating_;
     std::function<void(const QString&)> coordinates_;
+    std::function<void(CMirabelView&)> figureBuilder_;
     // Off-screen buffers kept between paints so that a repaint allocates nothing.
     mutable QImage offscreen_;
     struct FrameKey {

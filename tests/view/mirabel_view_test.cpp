@@ -249,6 +249,18 @@ TEST_F(ViewTest, SelectionFigureShowsWhereItsMaskIsBlack) {
     EXPECT_EQ(img.pixel(0, 0), qRgb(255, 0, 0));
     EXPECT_EQ(img.pixel(1, 0), qRgb(0, 255, 0));
 
+    // A zoom change asks for the figure at the new zoom.
+    int builds = 0;
+    view->SetFigureBuilder([&](CMirabelView& v) {
+        ++builds;
+        v.SetSelectionFigure(CreateFilledDib(1, 1, 0xFF0000, 255), CreateFilledDib(1, 1, 0, 255), {0, 0});
+    });
+    view->SetZoom(2);
+    EXPECT_EQ(builds, 1);
+    const QImage zoomed = view->RenderClip(QRect(view->pictureRect().topLeft(), QSize(5, 5)));
+    EXPECT_EQ(zoomed.pixel(0, 0), qRgb(0, 0, 255));
+    EXPECT_EQ(zoomed.pixel(3, 4), qRgb(0, 255, 0));  // the old figure is gone
+
     // Opening a file drops the selected area and its figure.
     view->ExchangeSelectedArea(std::make_unique<SelectionRegion>(SelectionRegion::FromRect({0, 0, 5, 5})));
     ASSERT_NE(view->selectedArea(), nullptr);
