@@ -1,9 +1,10 @@
 // Pixel kernels on a 4000 x 3000 image, each next to the physical floor of a plain copy of the
 // same pixels (memcpy into a buffer already touched, and a new block filled by CopyDib), and the
 // Gaussian at size 50 next to an outside Gaussian blur process at the same sigma. A table of
-// ratios follows the usual output.
+// ratios follows the usual output (run with --benchmark_repetitions=N to take the fastest of N).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -83,9 +84,9 @@ void BM_Blur(benchmark::State& s) {
         static_cast<int>(s.range(1)));
 }
 void BM_GaussianBlur(benchmark::State& s) {
-    RunKernel(s, [&](const std::uint8_t* d) {
-        return GaussianBlurDib(d, static_cast<int>(s.range(0)));
-    }, static_cast<int>(s.range(1)));
+    RunKernel(
+        s, [&](const std::uint8_t* d) { return GaussianBlurDib(d, static_cast<int>(s.range(0))); },
+        static_cast<int>(s.range(1)));
 }
 void BM_Sharpen(benchmark::State& s) {
     RunKernel(s, [](const std::uint8_t* d) { return SharpenDib(d, 150); });
@@ -97,7 +98,8 @@ void BM_Sunspot(benchmark::State& s) {
     RunKernel(s, [](const std::uint8_t* d) { return SunspotDib(d, 20, 80, 45); });
 }
 void BM_Gray(benchmark::State& s) {
-    RunKernel(s, [](const std::uint8_t* d) { return GrayDib(d); }, static_cast<int>(s.range(0)));
+    RunKernel(
+        s, [](const std::uint8_t* d) { return GrayDib(d); }, static_cast<int>(s.range(0)));
 }
 void BM_Negative(benchmark::State& s) {
     RunKernel(s, [](const std::uint8_t* d) { return NegativeDib(d); });
@@ -109,9 +111,8 @@ void BM_MirrorVertical(benchmark::State& s) {
     RunKernel(s, [](const std::uint8_t* d) { return MirrorVerticalDib(d); });
 }
 void BM_Rotate(benchmark::State& s) {
-    RunKernel(s, [&](const std::uint8_t* d) {
-        return RotateDib(d, static_cast<int>(s.range(0)), 0);
-    });
+    RunKernel(s,
+              [&](const std::uint8_t* d) { return RotateDib(d, static_cast<int>(s.range(0)), 0); });
 }
 
 // The outside peer, as a whole process on raw RGBA files (the cheapest input and output it
@@ -126,6 +127,18 @@ public:
         std::ofstream f(In(), std::ios::binary);
         f.write(reinterpret_cast<const char*>(DibBits(Source())),
                 std::streamsize{4} * kWidth * kHeight);
+        // The same pixels as a 32-bit BMP, a format both programs read and write directly.
+        const std::size_t dibSize = DibSize(Source());
+        std::uint8_t fileHeader[14] = {'B', 'M'};
+        const auto put32 = [&](int at, std::uint32_t v) {
+            for (int i = 0; i < 4; ++i)
+                fileHeader[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
+        };
+        put32(2, static_cast<std::uint32_t>(14 + dibSize));
+        put32(10, 14 + 40);
+        std::ofstream b(InBmp(), std::ios::binary);
+        b.write(reinterpret_cast<const char*>(fileHeader), sizeof fileHeader);
+        b.write(reinterpret_cast<const char*>(Source()), static_cast<std::streamsize>(dibSize));
     }
     ~PeerFiles() {
         std::error_code ec;
@@ -133,6 +146,8 @@ public:
     }
     std::string In() const { return (dir_ / "in.rgba").string(); }
     std::string Out() const { return (dir_ / "out.rgba").string(); }
+    std::string InBmp() const { return (dir_ / "in.bmp").string(); }
+    std::string OutBmp() const { return (dir_ / "out.bmp").string(); }
 
 private:
     std::filesystem::path dir_;
@@ -143,7 +158,9 @@ PeerFiles& Files() {
     return files;
 }
 
-bool HavePeer() { return std::system("command -v convert-im6.q16 >/dev/null 2>&1") == 0; }
+bool HavePeer() {
+    return std::system("command -v convert-im6.q16 >/dev/null 2>&1") == 0;
+}
 
 void RunPeer(benchmark::State& state, const std::string& operation) {
     if (!HavePeer()) {
@@ -153,25 +170,70 @@ void RunPeer(benchmark::State& state, const std::string& operation) {
         return;
     }
     const std::string size = std::to_string(kWidth) + "x" + std::to_string(kHeight);
-    const std::string cmd = "convert-im6.q16 -size " + size + " -depth 8 rgba:'" +
-                            Files().In() + "' " + operation + " rgba:'" + Files().Out() + "'";
+    const std::string cmd = "convert-im6.q16 -size " + size + " -depth 8 rgba:'" + Files().In() +
+                            "' " + operation + " rgba:'" + Files().Out() + "'";
     for (auto _ : state)
         if (std::system(cmd.c_str()) != 0) state.SkipWithError("peer process failed");
     SetPixels(state);
 }
 
-void BM_PeerGaussianBlur50(benchmark::State& s) { RunPeer(s, "-gaussian-blur 24x8"); }
-void BM_PeerReadWriteOnly(benchmark::State& s) { RunPeer(s, ""); }
+void BM_PeerGaussianBlur50(benchmark::State& s) {
+    RunPeer(s, "-gaussian-blur 24x8");
+}
+void BM_PeerReadWriteOnly(benchmark::State& s) {
+    RunPeer(s, "");
+}
+
+// Whole processes on the same BMP file: our command line against the outside program.
+void RunProcess(benchmark::State& state, const std::string& cmd) {
+    for (auto _ : state)
+        if (std::system(cmd.c_str()) != 0) state.SkipWithError("process failed");
+    SetPixels(state);
+}
+
+void BM_PeerProcessGaussianBlur50Bmp(benchmark::State& s) {
+    if (!HavePeer()) {
+        s.SkipWithError("convert-im6.q16 not installed");
+        for (auto _ : s) {
+        }
+        return;
+    }
+    RunProcess(s, "convert-im6.q16 '" + Files().InBmp() + "' -gaussian-blur 24x8 '" +
+                      Files().OutBmp() + "'");
+}
+
+#ifdef MIRABEL_CLI_PATH
+void BM_ProcessGaussianBlur50Bmp(benchmark::State& s) {
+    RunProcess(s, std::string("'") + MIRABEL_CLI_PATH + "' --export '" + Files().OutBmp() +
+                      "' --effect gaussian-blur=50 '" + Files().InBmp() + "'");
+}
+void BM_ProcessReadWriteOnlyBmp(benchmark::State& s) {
+    RunProcess(s, std::string("'") + MIRABEL_CLI_PATH + "' --export '" + Files().OutBmp() + "' '" +
+                      Files().InBmp() + "'");
+}
+BENCHMARK(BM_ProcessGaussianBlur50Bmp)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ProcessReadWriteOnlyBmp)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
+#endif
 
 BENCHMARK(BM_Memcpy)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CopyDib)->UseRealTime()->Unit(benchmark::kMillisecond);
 // Sizes 3, 15 and 50 on every core, and 3 and 50 on one thread (what a small machine sees).
 BENCHMARK(BM_Blur)
-    ->Args({3, 0})->Args({15, 0})->Args({50, 0})->Args({3, 1})->Args({50, 1})
-    ->UseRealTime()->Unit(benchmark::kMillisecond);
+    ->Args({3, 0})
+    ->Args({15, 0})
+    ->Args({50, 0})
+    ->Args({3, 1})
+    ->Args({50, 1})
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GaussianBlur)
-    ->Args({3, 0})->Args({15, 0})->Args({50, 0})->Args({3, 1})->Args({50, 1})
-    ->UseRealTime()->Unit(benchmark::kMillisecond);
+    ->Args({3, 0})
+    ->Args({15, 0})
+    ->Args({50, 0})
+    ->Args({3, 1})
+    ->Args({50, 1})
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Sharpen)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Emboss)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Sunspot)->UseRealTime()->Unit(benchmark::kMillisecond);
@@ -182,24 +244,32 @@ BENCHMARK(BM_MirrorVertical)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Rotate)->Arg(45)->Arg(90)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PeerGaussianBlur50)->Iterations(2)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PeerReadWriteOnly)->Iterations(2)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PeerProcessGaussianBlur50Bmp)
+    ->Iterations(2)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 // Console output as usual, plus the milliseconds per run of every benchmark for the ratios.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs)
-            if (!r.error_occurred && r.iterations > 0)
-                ms_[r.benchmark_name()] = r.real_accumulated_time * 1e3 /
-                                          static_cast<double>(r.iterations);
+        // With --benchmark_repetitions the table keeps each benchmark's fastest repetition:
+        // on a shared machine the other load only ever adds time.
+        for (const Run& r : runs) {
+            if (r.error_occurred || r.iterations <= 0 || r.run_type != Run::RT_Iteration) continue;
+            const double ms = r.real_accumulated_time * 1e3 / static_cast<double>(r.iterations);
+            const auto [it, added] = ms_.emplace(r.benchmark_name(), ms);
+            if (!added) it->second = std::min(it->second, ms);
+        }
     }
     void PrintRatios() const {
         const double floor = Get("BM_Memcpy/real_time");
         const double copy = Get("BM_CopyDib/real_time");
-        std::printf("\n%-34s %10s %10s %10s %12s\n", "kernel", "ms", "MPix/s", "x memcpy",
+        std::printf("\n%-56s %10s %10s %10s %12s\n", "kernel", "ms", "MPix/s", "x memcpy",
                     "x CopyDib");
         for (const auto& [name, ms] : ms_) {
-            std::printf("%-34s %10.2f %10.1f %10.2f %12.2f\n", name.c_str(), ms,
+            std::printf("%-56s %10.2f %10.1f %10.2f %12.2f\n", name.c_str(), ms,
                         kWidth * double{kHeight} / (ms * 1e3), floor > 0 ? ms / floor : 0.0,
                         copy > 0 ? ms / copy : 0.0);
         }
@@ -218,6 +288,11 @@ public:
                 std::printf("Gaussian size 50 / outside blur without its file time: %.3f\n",
                             g50 / (peer - io));
         }
+        const double ours = Get("BM_ProcessGaussianBlur50Bmp/iterations:3/real_time");
+        const double theirs = Get("BM_PeerProcessGaussianBlur50Bmp/iterations:2/real_time");
+        if (ours > 0 && theirs > 0)
+            std::printf("whole process on BMP, --effect gaussian-blur=50 / outside: %.3f\n",
+                        ours / theirs);
     }
 
 private:

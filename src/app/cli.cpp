@@ -16,22 +16,22 @@ const char kCliUsage[] =
     "       mirabel --info INPUT\n"
     "\n"
     "  --export OUTPUT          open INPUT as the editor does and write OUTPUT in the format\n"
-    "                           named by its extension (bmp, dib, jpg, jpeg, png, pcx, tif,\n"
-    "                           tiff, tga, and the formats added by the format libraries)\n"
+    "                           named by its extension (mrb, bmp, dib, jpg, jpeg, png, pcx,\n"
+    "                           tif, tiff, tga, and the formats added by the format libraries)\n"
     "  --info INPUT             print what INPUT opens as, as one JSON object\n"
     "  --effect NAME[=VALUES]   before writing, apply an effect to every visible object; may\n"
     "                           be repeated, effects run in the order given (list below)\n"
     "\n"
-    "Export options (defaults from the application settings):\n"
-    "  --background RRGGBB      fill colour of transparent areas (default FFFFFF)\n"
-    "  --jpg-quality N          JPG quality 0..100 (default 85)\n"
+    "Export options (defaults from the application's settings):\n"
+    "  --background RRGGBB      fill colour of transparent areas (setting default FFFFFF)\n"
+    "  --jpg-quality N          JPG quality 0..100 (setting default 85)\n"
     "  --tiff-compression CODE  1 none, 3 CCITT group 3, 4 CCITT group 4, 5 LZW, 7 JPEG,\n"
     "                           8 Adobe Deflate, 32946 Deflate (default 1)\n"
-    "  --tga-rle 0|1            run-length encoded TGA (default 1)\n"
-    "  --tga-bottom-up 0|1      TGA rows stored bottom-up (default 0)\n"
+    "  --tga-rle 0|1            run-length encoded TGA (setting default 1)\n"
+    "  --tga-bottom-up 0|1      TGA rows stored bottom-up (setting default 0)\n"
     "  --bmp-colors MODE        0 256 colours, 1 16 colours, 2 black and white, 3 high colours,\n"
     "                           4 true colours, 5 16 greys, 6 256 greys (default 4)\n"
-    "  --interlace 0|1          interlaced GIF (default 0)\n"
+    "  --interlace 0|1          interlaced GIF (setting default 0)\n"
     "  --hotspot X,Y            cursor hot spot (default 1,8 within the picture)\n"
     "\n"
     "Exit status: 0 success, 1 the file could not be read or written, 2 bad usage.\n";
@@ -106,13 +106,14 @@ private:
 
 bool IsCommandLineRequest(const std::vector<std::string>& args) {
     for (const std::string& a : args)
-        if (a == "--export" || a == "--info" || a == "--help" || a == "-h") return true;
+        if (a.rfind("--", 0) == 0 || a == "-h") return true;
     return false;
 }
 
 std::optional<CliRequest> ParseCommandLine(const std::vector<std::string>& args,
-                                           std::string& error) {
+                                           std::string& error, const ExportOptions& defaults) {
     CliRequest req;
+    req.options = defaults;
     bool haveExport = false, haveInfo = false;
     std::vector<std::string> positional;
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -223,9 +224,10 @@ std::string PictureInfoJson(const CPicture& picture) {
     return s + "]}";
 }
 
-int RunCommandLine(const std::vector<std::string>& args, std::FILE* out, std::FILE* err) {
+int RunCommandLine(const std::vector<std::string>& args, std::FILE* out, std::FILE* err,
+                   const ExportOptions& defaults) {
     std::string error;
-    const std::optional<CliRequest> req = ParseCommandLine(args, error);
+    const std::optional<CliRequest> req = ParseCommandLine(args, error, defaults);
     if (!req) {
         std::fprintf(err, "mirabel: %s\n%s%s", error.c_str(), kCliUsage, CliEffectsUsage().c_str());
         return 2;

@@ -23,11 +23,14 @@ struct CliRequest {
     std::vector<CliEffect> effects;  // --effect, in the order given
 };
 
-// Parses the arguments after the program name; nullopt with a reason on bad usage.
+// Parses the arguments after the program name, starting from the given export options; nullopt
+// with a reason on bad usage.
 std::optional<CliRequest> ParseCommandLine(const std::vector<std::string>& args,
-                                           std::string& error);
+                                           std::string& error,
+                                           const ExportOptions& defaults = ExportOptions());
 
-// True when the arguments ask for a window-less run (--export, --info or --help).
+// True when the arguments ask for a window-less run: any long option (--export, --info, --help,
+// or a mistyped one, which then gets the usage text) or -h. Otherwise the editor starts.
 bool IsCommandLineRequest(const std::vector<std::string>& args);
 
 extern const char kCliUsage[];
@@ -37,6 +40,7 @@ std::string PictureInfoJson(const CPicture& picture);
 
 // Runs a request; messages go to err, JSON and help to out. Returns the exit status: 0 success,
 // 1 a failed load or save, 2 bad usage.
-int RunCommandLine(const std::vector<std::string>& args, std::FILE* out, std::FILE* err);
+int RunCommandLine(const std::vector<std::string>& args, std::FILE* out, std::FILE* err,
+                   const ExportOptions& defaults = ExportOptions());
 
 }  // namespace mirabel

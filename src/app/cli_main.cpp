@@ -1,11 +1,27 @@
-// The program's entry point for window-less runs.
+// The program's entry point: window-less export and info when the arguments ask for them, the
+// editor otherwise.
+#include <malloc.h>
+
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "app/cli.h"
+#include "app/export_options.h"
+#include "app/gui_main.h"
+#include "app/settings.h"
+#include "platform/profile/qsettings_store.h"
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
-    return mirabel::RunCommandLine(args, stdout, stderr);
+    if (!mirabel::IsCommandLineRequest(args)) return mirabel::RunGui(argc, argv);
+    // A conversion allocates and frees several image-sized blocks in turn; keeping them in the
+    // heap lets each one reuse the pages of the last instead of faulting in fresh ones.
+    mallopt(M_MMAP_THRESHOLD, 1 << 30);
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    // Export options start from the user's settings, read and never written back.
+    const mirabel::QSettingsProfileStore profile;
+    const mirabel::ExportOptions defaults =
+        mirabel::ExportOptionsFromSettings(mirabel::LoadSettings(profile));
+    return mirabel::RunCommandLine(args, stdout, stderr, defaults);
 }

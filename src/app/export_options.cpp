@@ -2,9 +2,21 @@
 
 #include <algorithm>
 
+#include "document/native_format.h"
 #include "platform/codec/image.h"
 
 namespace mirabel {
+
+ExportOptions ExportOptionsFromSettings(const AppSettings& settings) {
+    ExportOptions o;
+    o.backgroundColor = static_cast<std::uint32_t>(settings.DefaultBackgroundColor) & 0x00FFFFFFu;
+    o.jpgQuality = settings.JPGQuality;
+    o.tiffEncodeMode = static_cast<std::uint32_t>(settings.TIFFEncodeMode);
+    o.tgaEncodingRle = settings.TGAEncodingRLE != 0;
+    o.bottomUpOrientation = settings.BottomUpOrientation != 0;
+    o.interlace = settings.Interlace != 0;
+    return o;
+}
 
 std::uint32_t ExportFlagsFor(const std::string& path, const ExportOptions& options) {
     const std::string ext = UpperExtension(path);
@@ -25,6 +37,7 @@ Point HotSpotFor(const CPicture& picture, const ExportOptions& options) {
 bool ExportPicture(const CPicture& picture, const std::string& path, const ExportOptions& options,
                    ProgressSink* progress) {
     const std::string ext = UpperExtension(path);
+    if (ext == "MRB") return WritePictureFile(path, picture, progress);
     if (ext == "BMP" || ext == "DIB")
         return SaveBmp(picture, path, options.bmpColors, progress, options.backgroundColor);
     return SaveWithCodec(picture, path, ExportFlagsFor(path, options), HotSpotFor(picture, options),

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "app/settings.h"
 #include "document/dispatch.h"
 #include "model/geometry.h"
 
@@ -22,6 +23,9 @@ struct ExportOptions {
     Point hotSpot{1, 8};
 };
 
+// The options as the settings hold them (the BMP colour mode and the hot spot are not settings).
+ExportOptions ExportOptionsFromSettings(const AppSettings& settings);
+
 // The flags word the writer of the path's extension receives: JPG quality, TIFF compression, TGA
 // RLE (bit 0) and bottom-up (bit 1), GIF interlace, 85 for every other format.
 std::uint32_t ExportFlagsFor(const std::string& path, const ExportOptions& options);
@@ -29,8 +33,8 @@ std::uint32_t ExportFlagsFor(const std::string& path, const ExportOptions& optio
 // The cursor hot spot for a picture: the given one, or (1, 8) lowered to fit the picture.
 Point HotSpotFor(const CPicture& picture, const ExportOptions& options);
 
-// Writes the picture through the writer the matching Save As command uses: SaveBmp for BMP and
-// DIB, SaveWithCodec (and its rows) for everything else.
+// Writes the picture through the writer the matching command uses: the native writer for MRB,
+// SaveBmp for BMP and DIB, SaveWithCodec (and its rows) for everything else.
 bool ExportPicture(const CPicture& picture, const std::string& path, const ExportOptions& options,
                    ProgressSink* progress);
 

@@ -1,5 +1,6 @@
 #include "document/dispatch.h"
 
+#include "document/native_format.h"
 #include "effects/depth.h"
 #include "model/composite.h"
 #include "model/dib_convert.h"
@@ -47,6 +48,8 @@ bool PreviewSingleImage(const std::string& path, CPicture& picture) {
 
 std::vector<PictureReaderRow>& Readers() {
     static std::vector<PictureReaderRow> rows = {
+        // Native files record names and visibility.
+        {{"MRB"}, ReadPictureFile, false, false},
         {{"BMP", "DIB"}, ReadSingleImage<&CImage::LoadBmpFile>},
         {{"JPG", "JPEG"}, ReadSingleImage<&CImage::LoadJPGFile>},
         {{"PCX"}, ReadSingleImage<&CImage::LoadPCXFile>},
@@ -88,9 +91,31 @@ const PictureWriterRow* FindPictureWriter(const std::string& path) {
     return FindRow(Writers(), path);
 }
 
+// 24 bits to the working format with alpha 255: the same result as ConvertToRgba32 without a
+// mask, in one pass over whole rows, since large photographs take this path.
+DibPtr Rgb24ToRgba32(const std::uint8_t* dib24) {
+    const std::int32_t w = DibWidth(dib24), h = DibHeight(dib24);
+    DibPtr out = CreateDib(w, h, 32, 0);
+    if (!out) return nullptr;
+    const auto stride = static_cast<std::size_t>(DibStride(w, 24));
+    const std::uint8_t* src = DibBits(dib24);
+    std::uint32_t* dst = reinterpret_cast<std::uint32_t*>(DibBits(out.get()));
+    for (std::int32_t y = 0; y < h; ++y) {
+        const std::uint8_t* s = src + static_cast<std::size_t>(y) * stride;
+        std::uint32_t* d = dst + static_cast<std::size_t>(y) * w;
+        for (std::int32_t x = 0; x < w; ++x, s += 3)
+            d[x] = 0xFF000000u | (std::uint32_t{s[2]} << 16) | (std::uint32_t{s[1]} << 8) | s[0];
+    }
+    return out;
+}
+
 bool AppendSingleImage(CPicture& picture, DibPtr dib) {
     if (!dib) return false;
-    if (DibBitCount(dib.get()) != 32) {
+    const BitmapInfoHeader header = DibHeader(dib.get());
+    if (header.biBitCount == 24 && header.biHeight > 0 && header.biCompression == kBiRgb) {
+        dib = Rgb24ToRgba32(dib.get());
+        if (!dib) return false;
+    } else if (header.biBitCount != 32) {
         dib = ConvertToRgba32(dib.get(), nullptr);
         if (!dib) return false;
     }
@@ -133,6 +158,47 @@ bool LoadPreviewImage(CPicture& picture, const std::string& path) {
     return row->read(path, picture);
 }
 
+namespace {
+
+// The export canvas, borrowed from the picture when drawing would only copy: one visible opaque
+// object at (0, 0) covering the whole canvas, drawn as stored (transparency 0, every alpha 255).
+struct CanvasRef {
+    DibPtr owned;
+    const std::uint8_t* dib = nullptr;
+};
+
+const std::uint8_t* SoleOpaqueCover(const CPicture& picture) {
+    const CImageObject* only = nullptr;
+    for (const auto& o : picture.objects) {
+        if (!o->Visible() || !o->Buffer()) continue;
+        if (only) return nullptr;
+        only = o.get();
+    }
+    if (!only || only->X() != 0 || only->Y() != 0 || only->Transparency() != 0) return nullptr;
+    const CPixelBuffer* b = only->Buffer();
+    const std::uint8_t* dib = b->Dib();
+    if (!dib || b->BitCount() != 32 || DibHeader(dib).biHeight <= 0 ||
+        DibWidth(dib) != picture.canvasWidth || DibHeight(dib) != picture.canvasHeight)
+        return nullptr;
+    const ConstDib32View v = ConstView32(dib);
+    const std::size_t n = static_cast<std::size_t>(v.width) * v.height;
+    std::uint32_t all = 0xFF000000u;
+    for (std::size_t i = 0; i < n; ++i) all &= v.bits[i];
+    return (all & 0xFF000000u) == 0xFF000000u ? dib : nullptr;
+}
+
+CanvasRef ExportCanvasRef(const CPicture& picture, std::uint32_t backgroundColor) {
+    CanvasRef ref;
+    ref.dib = SoleOpaqueCover(picture);
+    if (!ref.dib) {
+        ref.owned = ExportCanvas(picture, backgroundColor);
+        ref.dib = ref.owned.get();
+    }
+    return ref;
+}
+
+}  // namespace
+
 DibPtr ExportCanvas(const CPicture& picture, std::uint32_t backgroundColor) {
     DibPtr canvas = CreateFilledDib(picture.canvasWidth, picture.canvasHeight,
                                     backgroundColor & 0x00FFFFFFu, 255);
@@ -145,10 +211,10 @@ bool SaveWithCodec(const CPicture& picture, const std::string& path, std::uint32
                    Point hotSpot, ProgressSink* progress, std::uint32_t backgroundColor) {
     if (const PictureWriterRow* row = FindPictureWriter(path); row && row->write)
         return row->write(picture, path, flags, hotSpot, progress);
-    DibPtr canvas = ExportCanvas(picture, backgroundColor);
-    if (!canvas) return false;
-    DibPtr rgb = ConvertTo24Bit(canvas.get(), nullptr, 0);
-    canvas.reset();
+    CanvasRef canvas = ExportCanvasRef(picture, backgroundColor);
+    if (!canvas.dib) return false;
+    DibPtr rgb = ConvertTo24Bit(canvas.dib, nullptr, 0);
+    canvas.owned.reset();
     if (!rgb) return false;
     if (DibPtr palettised = BuildExactPalette(rgb.get())) rgb = std::move(palettised);
     return CImage().SaveImageFile(path, rgb.get(), flags, progress) != 0;
@@ -169,10 +235,10 @@ DibPtr ReduceForBmp(const std::uint8_t* canvas, BmpColors mode) {
 
 bool SaveBmp(const CPicture& picture, const std::string& path, BmpColors mode,
              ProgressSink* progress, std::uint32_t backgroundColor) {
-    DibPtr canvas = ExportCanvas(picture, backgroundColor);
-    if (!canvas) return false;
-    DibPtr reduced = ReduceForBmp(canvas.get(), mode);
-    canvas.reset();
+    CanvasRef canvas = ExportCanvasRef(picture, backgroundColor);
+    if (!canvas.dib) return false;
+    DibPtr reduced = ReduceForBmp(canvas.dib, mode);
+    canvas.owned.reset();
     if (!reduced) return false;
     return CImage().SaveImageFile(path, reduced.get(), 85, progress) != 0;
 }

@@ -71,6 +71,7 @@ bool OpenImageFile(CPicture& picture, const std::string& path, ProgressSink* pro
 // converted to 32 bits when it has another depth, named by the naming counter; the canvas takes
 // its size and the GIF indices become 0. False for a null block or a failed conversion.
 bool AppendSingleImage(CPicture& picture, DibPtr dib);
+DibPtr Rgb24ToRgba32(const std::uint8_t* dib24);
 
 // Empties the picture and loads one image for a preview; false when nothing was loaded.
 bool LoadPreviewImage(CPicture& picture, const std::string& path);

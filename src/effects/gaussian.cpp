@@ -10,10 +10,9 @@
 #include "effects/kernel_support.h"
 #include "effects/kernels.h"
 
-#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
-#define MIRABEL_WIDE_VECTORS __attribute__((target_clones("avx2", "default")))
-#else
-#define MIRABEL_WIDE_VECTORS
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define MIRABEL_AVX2_PATH 1
 #endif
 
 namespace mirabel {
@@ -25,23 +24,65 @@ using kernels::Scratch;
 
 namespace {
 
-constexpr std::size_t kChunk = 256;  // doubles accumulated at a time, kept in L1
+// acc[j] = sum over t of weights[t] x sources[t][j], t ascending, for j in 0..n-1. Every
+// element's products are added one at a time in tap order (a multiply, then an add: never fused),
+// so the vector paths give the bits of the plain loop.
+void AccumulateTapsPlain(double* acc, const double* const* sources, const double* weights,
+                         int taps, std::size_t from, std::size_t n) {
+    for (std::size_t j = from; j < n; ++j) {
+        double sum = 0.0;
+        for (int t = 0; t < taps; ++t) sum += weights[t] * sources[t][j];
+        acc[j] = sum;
+    }
+}
 
-// acc[j] = sum over t of weights[t] x sources[t][j], t ascending, for j in 0..n-1.
-MIRABEL_WIDE_VECTORS
+#ifdef MIRABEL_AVX2_PATH
+// Sixteen sums held in four registers while the taps stream past.
+__attribute__((target("avx2"))) void AccumulateTapsAvx2(double* acc, const double* const* sources,
+                                                        const double* weights, int taps,
+                                                        std::size_t n) {
+    std::size_t j = 0;
+    for (; j + 16 <= n; j += 16) {
+        __m256d s0 = _mm256_setzero_pd(), s1 = s0, s2 = s0, s3 = s0;
+        for (int t = 0; t < taps; ++t) {
+            const __m256d w = _mm256_broadcast_sd(weights + t);
+            const double* src = sources[t] + j;
+            s0 = _mm256_add_pd(s0, _mm256_mul_pd(w, _mm256_loadu_pd(src)));
+            s1 = _mm256_add_pd(s1, _mm256_mul_pd(w, _mm256_loadu_pd(src + 4)));
+            s2 = _mm256_add_pd(s2, _mm256_mul_pd(w, _mm256_loadu_pd(src + 8)));
+            s3 = _mm256_add_pd(s3, _mm256_mul_pd(w, _mm256_loadu_pd(src + 12)));
+        }
+        _mm256_storeu_pd(acc + j, s0);
+        _mm256_storeu_pd(acc + j + 4, s1);
+        _mm256_storeu_pd(acc + j + 8, s2);
+        _mm256_storeu_pd(acc + j + 12, s3);
+    }
+    AccumulateTapsPlain(acc, sources, weights, taps, j, n);
+}
+
+const bool kHaveAvx2 = __builtin_cpu_supports("avx2");
+#endif
+
 void AccumulateTaps(double* acc, const double* const* sources, const double* weights, int taps,
                     std::size_t n) {
-    for (std::size_t j0 = 0; j0 < n; j0 += kChunk) {
-        const std::size_t len = std::min(kChunk, n - j0);
-        double sum[kChunk];
-        for (std::size_t j = 0; j < len; ++j) sum[j] = 0.0;
-        for (int t = 0; t < taps; ++t) {
-            const double wt = weights[t];
-            const double* src = sources[t] + j0;
-            for (std::size_t j = 0; j < len; ++j) sum[j] += wt * src[j];
-        }
-        std::memcpy(acc + j0, sum, len * sizeof(double));
+#ifdef MIRABEL_AVX2_PATH
+    if (kHaveAvx2 && kernels::WideVectorsAllowed()) {
+        AccumulateTapsAvx2(acc, sources, weights, taps, n);
+        return;
     }
+#endif
+    // Two sums per register on every x86-64; elsewhere whatever the compiler makes of it.
+    std::size_t j = 0;
+    for (; j + 8 <= n; j += 8) {
+        double sum[8] = {};
+        for (int t = 0; t < taps; ++t) {
+            const double w = weights[t];
+            const double* src = sources[t] + j;
+            for (int k = 0; k < 8; ++k) sum[k] += w * src[k];
+        }
+        std::memcpy(acc + j, sum, sizeof sum);
+    }
+    AccumulateTapsPlain(acc, sources, weights, taps, j, n);
 }
 
 struct Taps {

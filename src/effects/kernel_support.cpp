@@ -1,6 +1,10 @@
 #include "effects/kernel_support.h"
 
+#include <sys/mman.h>
+
 #include <atomic>
+#include <cstdlib>
+#include <cstring>
 #include <thread>
 #include <vector>
 
@@ -10,6 +14,7 @@ namespace mirabel {
 
 namespace {
 std::atomic<int> g_threads{0};
+std::atomic<bool> g_wideVectors{true};
 // Below this much work per thread, starting a thread costs more than it saves.
 constexpr std::int64_t kMinWorkPerThread = 1 << 16;
 }  // namespace
@@ -18,6 +23,36 @@ void SetKernelThreadCount(int threads) { g_threads.store(threads < 0 ? 0 : threa
 int KernelThreadCount() { return g_threads.load(); }
 
 namespace kernels {
+
+DibPtr NewDib32(std::int32_t width, std::int32_t height) {
+    if (width <= 0 || height <= 0 || std::int64_t{width} * height > kMaxImagePixels)
+        return nullptr;
+    const std::size_t pixels = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+    const std::size_t size = sizeof(BitmapInfoHeader) + 4 * pixels;
+    constexpr std::size_t kHugePage = std::size_t{2} << 20;
+    void* block = nullptr;
+    if (size >= 2 * kHugePage) {
+        const std::size_t rounded = (size + kHugePage - 1) / kHugePage * kHugePage;
+        block = std::aligned_alloc(kHugePage, rounded);
+        // Only advice: without huge pages the block works the same.
+        if (block) ::madvise(block, rounded, MADV_HUGEPAGE);
+    } else {
+        block = std::malloc(size);
+    }
+    if (!block) return nullptr;
+    BitmapInfoHeader h{};
+    h.biSize = sizeof(BitmapInfoHeader);
+    h.biWidth = width;
+    h.biHeight = height;
+    h.biPlanes = 1;
+    h.biBitCount = 32;
+    h.biCompression = kBiRgb;
+    std::memcpy(block, &h, sizeof h);
+    return DibPtr(static_cast<std::uint8_t*>(block));
+}
+
+void AllowWideVectors(bool allow) { g_wideVectors.store(allow); }
+bool WideVectorsAllowed() { return g_wideVectors.load(); }
 
 bool IsKernelInput(const std::uint8_t* dib) {
     if (!dib) return false;

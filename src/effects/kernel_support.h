@@ -12,14 +12,19 @@ namespace mirabel::kernels {
 // True for a 32-bit block with positive (bottom-up) dimensions, the layout every object holds.
 bool IsKernelInput(const std::uint8_t* dib);
 
-// A new 32-bit block of the given size (zero-filled), or null.
-inline DibPtr NewDib32(std::int32_t width, std::int32_t height) {
-    return CreateDib(width, height, 32, 0);
-}
+// A new 32-bit block with the header CreateDib writes, or null (sizes as CreateDib accepts).
+// The pixels are not cleared: every kernel writes each of them. Large blocks ask for huge
+// pages, so that filling a fresh block costs a few hundred page faults instead of one per 4 KiB.
+DibPtr NewDib32(std::int32_t width, std::int32_t height);
 
 inline std::int32_t Clamp(std::int32_t v, std::int32_t lo, std::int32_t hi) {
     return v < lo ? lo : (v > hi ? hi : v);
 }
+
+// Whether kernels may use instruction sets beyond the x86-64 baseline when the processor has
+// them (on by default). Tests turn it off to check the baseline paths give the same bytes.
+void AllowWideVectors(bool allow);
+bool WideVectorsAllowed();
 
 // Runs body(first, last) over consecutive bands of rows [0, rows) and returns when every band is
 // done. costPerRow (roughly the work of one row in pixel steps) decides how many threads are

@@ -88,17 +88,26 @@ DibPtr RotateDib(const std::uint8_t* dib, int angle, std::uint32_t fill) {
         dxs[x] = dx * g.s;
     }
     const double wc = g.wc, hc = g.hc;
+    // Tiles of 64 x 64 output pixels: at an oblique angle an output row crosses many source
+    // rows, and a tile keeps the source pixels it reads within a small, cached area.
+    constexpr std::int32_t kTile = 64;
     ParallelRows(g.height, g.width, [&](std::int32_t y0, std::int32_t y1) {
-        for (std::int32_t y = y0; y < y1; ++y) {
-            const float dy = cy - static_cast<float>(y);
-            const double dys = dy * g.s, dyc = dy * g.c;
-            std::uint32_t* d = dst.Row(y);
-            for (std::int32_t x = 0; x < g.width; ++x) {
-                // Truncation toward zero after adding 0.5, as the sample positions are defined.
-                const auto sx = static_cast<std::int32_t>(dxc[x] - dys + wc + 0.5);
-                const auto syUp = static_cast<std::int32_t>(dxs[x] + dyc + hc + 0.5);
-                const std::int32_t sy = h - 1 - syUp;
-                d[x] = (sx >= 0 && sx < w && sy >= 0 && sy < h) ? src.Row(sy)[sx] : blank;
+        for (std::int32_t ty = y0; ty < y1; ty += kTile) {
+            const std::int32_t tyEnd = std::min(y1, ty + kTile);
+            for (std::int32_t tx = 0; tx < g.width; tx += kTile) {
+                const std::int32_t txEnd = std::min(g.width, tx + kTile);
+                for (std::int32_t y = ty; y < tyEnd; ++y) {
+                    const float dy = cy - static_cast<float>(y);
+                    const double dys = dy * g.s, dyc = dy * g.c;
+                    std::uint32_t* d = dst.Row(y);
+                    for (std::int32_t x = tx; x < txEnd; ++x) {
+                        // Truncation toward zero after adding 0.5, as sample positions are defined.
+                        const auto sx = static_cast<std::int32_t>(dxc[x] - dys + wc + 0.5);
+                        const auto syUp = static_cast<std::int32_t>(dxs[x] + dyc + hc + 0.5);
+                        const std::int32_t sy = h - 1 - syUp;
+                        d[x] = (sx >= 0 && sx < w && sy >= 0 && sy < h) ? src.Row(sy)[sx] : blank;
+                    }
+                }
             }
         }
     });

@@ -75,8 +75,13 @@ TEST(CommandLine, RefusesBadUsage) {
         for (const auto& a : args) joined += a + " ";
         EXPECT_FALSE(Parse(args)) << joined;
     }
+    // Any long option means a window-less run (bad ones get the usage text); a plain file name
+    // or nothing at all starts the editor.
     EXPECT_TRUE(IsCommandLineRequest({"a", "--info", "b"}));
+    EXPECT_TRUE(IsCommandLineRequest({"--jpg-quality", "5", "in.png"}));
+    EXPECT_TRUE(IsCommandLineRequest({"-h"}));
     EXPECT_FALSE(IsCommandLineRequest({"photo.png"}));
+    EXPECT_FALSE(IsCommandLineRequest({}));
 }
 
 TEST(CommandLine, FlagsAndHotSpotPerFormat) {
@@ -134,10 +139,12 @@ struct ProgramRun {
     std::string out, err;
 };
 
-// The built program, run as a script would run it.
+// The built program, run as a script would run it, with a profile of its own inside dir (so the
+// settings of whoever runs the tests play no part).
 ProgramRun RunProgram(const TempDir& dir, const std::string& args) {
     const std::string out = dir.File("stdout.txt"), err = dir.File("stderr.txt");
-    const std::string cmd = std::string("\"") + MIRABEL_CLI_PATH + "\" " + args + " >\"" + out +
+    const std::string cmd = "XDG_CONFIG_HOME=\"" + dir.File("config") + "\" \"" +
+                            std::string(MIRABEL_CLI_PATH) + "\" " + args + " >\"" + out +
                             "\" 2>\"" + err + "\"";
     ProgramRun r;
     const int raw = std::system(cmd.c_str());
@@ -207,11 +214,109 @@ TEST(CommandLineProgram, ReportsFailuresWithTheProgramsMessages) {
     r = RunProgram(dir, "--export \"" + dir.File("x.png") + "\" --jpg-quality 500 \"" + in + "\"");
     EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.err.find("Usage: mirabel --export OUTPUT"), std::string::npos);
-    r = RunProgram(dir, "");
+    r = RunProgram(dir, "--jpg-quality 50 \"" + in + "\"");  // no --export
     EXPECT_EQ(r.status, 2);
     r = RunProgram(dir, "--help");
     EXPECT_EQ(r.status, 0);
     EXPECT_NE(r.out.find("--tiff-compression"), std::string::npos);
+}
+
+// True when some "<label> NN%" with NN from 1 to 99 appears.
+bool ShowsStepBetweenEnds(const std::string& tty, const std::string& label) {
+    for (std::size_t at = tty.find(label); at != std::string::npos; at = tty.find(label, at + 1)) {
+        std::size_t i = at + label.size();
+        while (i < tty.size() && tty[i] == ' ') ++i;
+        int value = 0, digits = 0;
+        while (i < tty.size() && std::isdigit(static_cast<unsigned char>(tty[i]))) {
+            value = value * 10 + (tty[i++] - '0');
+            ++digits;
+        }
+        if (digits > 0 && i < tty.size() && tty[i] == '%' && value > 0 && value < 100) return true;
+    }
+    return false;
+}
+
+TEST(CommandLineProgram, ShowsProgressOnlyOnATerminal) {
+    TempDir dir;
+    DibPtr src = test::MakeTestDib(24, 600, 800);
+    const std::string in = dir.File("in.bmp");
+    ASSERT_EQ(CImage().SaveImageFile(in, src.get(), 85, nullptr), 1);
+    // script(1) gives the program a terminal and copies what it writes there into a file.
+    const std::string log = dir.File("tty.txt");
+    const std::string cmd = "script -qec '\"" + std::string(MIRABEL_CLI_PATH) + "\" --export \"" +
+                            dir.File("o.tga") + "\" \"" + in + "\"' /dev/null > \"" + log + "\"";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    const auto bytes = test::ReadBytes(log);
+    const std::string tty(bytes.begin(), bytes.end());
+    EXPECT_NE(tty.find("Reading file in.bmp"), std::string::npos) << tty;
+    EXPECT_NE(tty.find("Saving file o.tga"), std::string::npos) << tty;
+    // Steps between the ends, and the end itself.
+    EXPECT_TRUE(ShowsStepBetweenEnds(tty, "Reading file in.bmp")) << tty;
+    EXPECT_TRUE(ShowsStepBetweenEnds(tty, "Saving file o.tga")) << tty;
+    EXPECT_NE(tty.find("Saving file o.tga 100%"), std::string::npos) << tty;
+}
+
+TEST(CommandLine, OptionsStartFromTheSettings) {
+    AppSettings s;
+    s.DefaultBackgroundColor = 0x00112233;
+    s.JPGQuality = 12;
+    s.TIFFEncodeMode = 8;
+    s.TGAEncodingRLE = 0;
+    s.BottomUpOrientation = 1;
+    s.Interlace = 1;
+    const ExportOptions o = ExportOptionsFromSettings(s);
+    EXPECT_EQ(o.backgroundColor, 0x00112233u);
+    EXPECT_EQ(o.jpgQuality, 12);
+    EXPECT_EQ(o.tiffEncodeMode, 8u);
+    EXPECT_FALSE(o.tgaEncodingRle);
+    EXPECT_TRUE(o.bottomUpOrientation);
+    EXPECT_TRUE(o.interlace);
+    EXPECT_EQ(o.bmpColors, BmpColors::kTrueColors);
+    // Command-line options override what the settings say.
+    std::string error;
+    const auto r = ParseCommandLine({"--export", "o.tga", "--tga-rle", "1", "i.png"}, error, o);
+    ASSERT_TRUE(r);
+    EXPECT_TRUE(r->options.tgaEncodingRle);
+    EXPECT_TRUE(r->options.bottomUpOrientation);
+    EXPECT_EQ(r->options.jpgQuality, 12);
+}
+
+TEST(CommandLineProgram, ReadsTheUsersSettingsAndNeverWritesThem) {
+    TempDir dir;
+    std::filesystem::create_directories(dir.File("config/Tolvane"));
+    const std::string conf = dir.File("config/Tolvane/Tolvane Mirabel.conf");
+    const std::string text = "[Default]\nTGAEncodingRLE=0\nDefaultBackgroundColor=255\n";
+    test::WriteBytes(conf, std::vector<std::uint8_t>(text.begin(), text.end()));
+    DibPtr clear = CreateFilledDib(4, 4, 0, 0);
+    const std::string in = dir.File("clear.png");
+    ASSERT_EQ(CImage().SaveImageFile(in, clear.get(), 85, nullptr), 1);
+    ProgramRun r = RunProgram(dir, "--export \"" + dir.File("a.tga") + "\" \"" + in + "\"");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto a = test::ReadBytes(dir.File("a.tga"));
+    EXPECT_EQ(a[2] & 8, 0);  // not run-length encoded
+    DibPtr back = CImage().LoadTGAFile(dir.File("a.tga"), nullptr);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(test::ToRgbaTopDown(back.get())[0], 255);  // red background (0x000000FF)
+    EXPECT_EQ(test::ToRgbaTopDown(back.get())[2], 0);
+    r = RunProgram(dir, "--export \"" + dir.File("b.tga") + "\" --tga-rle 1 \"" + in + "\"");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(test::ReadBytes(dir.File("b.tga"))[2] & 8, 8);
+    const auto after = test::ReadBytes(conf);
+    EXPECT_EQ(std::string(after.begin(), after.end()), text);
+}
+
+TEST(CommandLineProgram, NativeOutputKeepsTheOpenedNames) {
+    TempDir dir;
+    DibPtr src = test::MakeTestDib(24, 6, 4);
+    const std::string in = dir.File("in.bmp");
+    ASSERT_EQ(CImage().SaveImageFile(in, src.get(), 85, nullptr), 1);
+    const std::string mrb = dir.File("out.mrb");
+    ProgramRun r = RunProgram(dir, "--export \"" + mrb + "\" \"" + in + "\"");
+    ASSERT_EQ(r.status, 0) << r.err;
+    r = RunProgram(dir, "--info \"" + mrb + "\"");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("\"name\":\"Obj - 2\""), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\"visible\":true"), std::string::npos) << r.out;
 }
 
 TEST(CommandLineProgram, InfoShowsTheOpenedDocument) {

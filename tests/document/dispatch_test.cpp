@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "../platform/codec/codec_test_support.h"
+#include "document/native_format.h"
+#include "effects/depth.h"
 #include "model/composite.h"
+#include "model/dib_convert.h"
 #include "model/image_object.h"
 #include "model/pixel_buffer.h"
 #include "platform/codec/codec.h"
@@ -78,6 +81,14 @@ TEST(LoadImageFile, ASingleImageBecomesOneHiddenOpaqueObject) {
         for (std::int32_t x = 0; x < 9; ++x) EXPECT_EQ(o->Buffer()->GetPixel(x, y) >> 24, 255u);
 }
 
+TEST(AppendSingleImage, FastTrueColourPathMatchesTheModelsConversion) {
+    DibPtr src = test::MakeTestDib(24, 33, 17);
+    DibPtr fast = Rgb24ToRgba32(src.get());
+    DibPtr model = ConvertToRgba32(src.get(), nullptr);
+    ASSERT_TRUE(fast && model);
+    EXPECT_EQ(std::memcmp(fast.get(), model.get(), DibSize(model.get())), 0);
+}
+
 TEST(OpenImageFile, RenamesAndShowsTheFirstObjectUnlessTheRowKeepsThem) {
     TempDir dir;
     DibPtr img = Opaque24(3, 3, 2);
@@ -108,6 +119,33 @@ TEST(OpenImageFile, RenamesAndShowsTheFirstObjectUnlessTheRowKeepsThem) {
     ASSERT_TRUE(OpenImageFile(kept, "x.keeptest", nullptr));
     EXPECT_EQ(kept.objects.Head()->Buffer()->Name(), "kept");
     EXPECT_FALSE(kept.objects.Head()->Visible());
+}
+
+TEST(OpenImageFile, NativeFilesKeepNamesAndVisibility) {
+    TempDir dir;
+    CPicture p;
+    p.canvasWidth = 8;
+    p.canvasHeight = 8;
+    for (const char* name : {"sky", "tree"}) {
+        auto b = MakeRef<CPixelBuffer>();
+        b->SetDib(CreateFilledDib(4, 4, 0x123456, 255));
+        b->SetName(name);
+        auto o = MakeRef<CImageObject>();
+        o->SetBuffer(b.get());
+        o->SetVisible(std::string(name) == "tree");
+        p.objects.AddTail(o.get());
+    }
+    const std::string path = dir.File("pic.MRB");
+    ASSERT_TRUE(WritePictureFile(path, p, nullptr));
+    CPicture back;
+    ObjectNamer namer;
+    back.SetNamer(&namer);
+    ASSERT_TRUE(OpenImageFile(back, path, nullptr));
+    ASSERT_EQ(back.objects.Count(), 2u);
+    EXPECT_EQ(back.objects.Head()->Buffer()->Name(), "sky");
+    EXPECT_FALSE(back.objects.Head()->Visible());
+    EXPECT_EQ(back.objects.Tail()->Buffer()->Name(), "tree");
+    EXPECT_TRUE(back.objects.Tail()->Visible());
 }
 
 TEST(Dispatch, LaterRowsTakePrecedenceAndWritersGetFlagsAndHotSpot) {
@@ -192,6 +230,26 @@ TEST(SaveWithCodec, MergesOntoTheBackgroundAndPalettisesFewColours) {
     ASSERT_TRUE(SaveWithCodec(m, dir.File("many.bmp"), 85, {}, nullptr, 0));
     EXPECT_EQ(DibBitCount(CImage().LoadBmpFile(dir.File("many.bmp"), nullptr).get()), 24);
     EXPECT_FALSE(SaveWithCodec(m, dir.File("many.xyz"), 85, {}, nullptr, 0));
+}
+
+TEST(SaveWithCodec, ASingleOpaqueCoverWritesWhatDrawingWould) {
+    TempDir dir;
+    DibPtr px = CreateDib(30, 20, 32, 0);
+    for (int i = 0; i < 600; ++i) View32(px.get()).bits[i] = 0xFF000000u | static_cast<std::uint32_t>(i * 7919);
+    // The same pixels as the only object, and again with a second, hidden object and one
+    // pixel not quite opaque: the files must match the drawn export canvas in both cases.
+    for (const bool soft : {false, true}) {
+        SCOPED_TRACE(soft);
+        DibPtr copy = CopyDib(px.get());
+        if (soft) View32(copy.get()).bits[5] = 0xFE123456u;
+        CPicture p;
+        FillPicture(p, std::move(copy), {0, 0}, 30, 20);
+        ASSERT_TRUE(SaveWithCodec(p, dir.File("a.tga"), 0, {}, nullptr, 0x00FF00));
+        DibPtr canvas = ExportCanvas(p, 0x00FF00);
+        DibPtr rgb = ConvertTo24Bit(canvas.get(), nullptr, 0);
+        ASSERT_EQ(CImage().SaveImageFile(dir.File("b.tga"), rgb.get(), 0, nullptr), 1);
+        EXPECT_EQ(test::ReadBytes(dir.File("a.tga")), test::ReadBytes(dir.File("b.tga")));
+    }
 }
 
 TEST(SaveBmp, EachColourModeWritesItsDepth) {

@@ -126,7 +126,7 @@ TEST(EmbossDib, DirectionTableByAngleRanges) {
         int from, to;
         EmbossOffset offset;
     };
-    const Range table[] = {{0, 26, {1, 0}},     {27, 63, {1, -1}},   {64, 134, {0, -1}},
+    const Range table[] = {{0, 26, {1, 0}},     {27, 63, {1, -1}},    {64, 134, {0, -1}},
                            {135, 206, {-1, 0}}, {207, 224, {-1, -1}}, {225, 243, {1, 1}},
                            {244, 314, {0, 1}},  {315, 360, {1, 0}}};
     for (const Range& r : table)
@@ -138,7 +138,8 @@ TEST(EmbossDib, DirectionTableByAngleRanges) {
 
 TEST(EmbossDib, Relief) {
     const Image flat = MakeImage(5, 4, Pack(9, 80, 200, 33));
-    EXPECT_EQ(Apply(flat, [](const std::uint8_t* d, int) { return EmbossDib(d, 128, 7, 123); }, 0),
+    EXPECT_EQ(Apply(
+                  flat, [](const std::uint8_t* d, int) { return EmbossDib(d, 128, 7, 123); }, 0),
               MakeImage(5, 4, Pack(128, 128, 128, 33)));
 
     const Image im = Ramp(6, 5);
@@ -158,11 +159,11 @@ TEST(EmbossDib, Relief) {
         int elevation, weight, grey;
     };
     // (sum difference x 0.333...) x weight + elevation, clamped, truncated.
-    for (const Case& c : {Case{Pack(10, 20, 30, 7), 0, 128, 1, 148},
-                          Case{Pack(1, 0, 0, 7), 0, 0, 1, 0},  // 0.333... truncates to 0
-                          Case{Pack(2, 2, 0, 7), 0, 10, 2, 12},
-                          Case{0, Pack(255, 255, 255, 0), 200, 15, 0},
-                          Case{Pack(255, 255, 255, 7), 0, 10, 1, 255}}) {
+    for (const Case& c :
+         {Case{Pack(10, 20, 30, 7), 0, 128, 1, 148},
+          Case{Pack(1, 0, 0, 7), 0, 0, 1, 0},  // 0.333... truncates to 0
+          Case{Pack(2, 2, 0, 7), 0, 10, 2, 12}, Case{0, Pack(255, 255, 255, 0), 200, 15, 0},
+          Case{Pack(255, 255, 255, 7), 0, 10, 1, 255}}) {
         Image two = MakeImage(2, 1);
         two.px = {c.pixel, c.neighbour};
         const Image out = FromDib(EmbossDib(ToDib(two).get(), c.elevation, c.weight, 0).get());
@@ -182,7 +183,7 @@ TEST(SunspotDib, LightPointAndFarCorner) {
     const Image im = MakeImage(101, 101, Pack(10, 10, 10, 0));
     const DibPtr out = SunspotDib(ToDib(im).get(), 20, 80, 45);
     const Image got = FromDib(out.get());
-    EXPECT_EQ(got.At(20, 19), Pack(55, 55, 55, 0));   // full brightness, alpha kept
+    EXPECT_EQ(got.At(20, 19), Pack(55, 55, 55, 0));    // full brightness, alpha kept
     EXPECT_EQ(got.At(100, 100), Pack(10, 10, 10, 0));  // farthest corner gains nothing
     // (1 - (30^2 + 0) / (80^2 + 81^2)) x 45 = 41.93 -> 41
     EXPECT_EQ(got.At(50, 19), Pack(51, 51, 51, 0));
@@ -201,9 +202,9 @@ TEST(GrayDib, WeightsInOrderAndTruncation) {
     struct Case {
         int b, g, r, grey;
     };
-    for (const Case& c : {Case{0, 0, 255, 76}, Case{255, 0, 0, 28}, Case{0, 255, 0, 150},
-                          Case{255, 255, 255, 255}, Case{23, 23, 23, 22}, Case{0, 0, 0, 0},
-                          Case{128, 128, 128, 128}}) {
+    for (const Case& c :
+         {Case{0, 0, 255, 76}, Case{255, 0, 0, 28}, Case{0, 255, 0, 150}, Case{255, 255, 255, 255},
+          Case{23, 23, 23, 22}, Case{0, 0, 0, 0}, Case{128, 128, 128, 128}}) {
         Image im = MakeImage(1, 1, Pack(c.b, c.g, c.r, 77));
         EXPECT_EQ(FromDib(GrayDib(ToDib(im).get()).get()).At(0, 0),
                   Pack(c.grey, c.grey, c.grey, 77))
@@ -227,10 +228,14 @@ TEST(NegativeDib, InvertsColourKeepsAlphaAndTwiceIsIdentity) {
     const DibPtr once = NegativeDib(ToDib(im).get());
     EXPECT_EQ(FromDib(once.get()).px[0], Pack(255, 155, 0, 3));
     EXPECT_EQ(FromDib(once.get()).px[1], Pack(254, 253, 252, 255));
-    const DibPtr dib = ToDib(Ramp(7, 3));
-    const DibPtr twice = NegativeDib(NegativeDib(dib.get()).get());
-    ASSERT_EQ(DibSize(twice.get()), DibSize(dib.get()));
-    EXPECT_EQ(std::memcmp(twice.get(), dib.get(), DibSize(dib.get())), 0);
+    // Small and large blocks (large ones are allocated differently).
+    std::mt19937 rng(5);
+    for (const Image& im : {Ramp(7, 3), RandomImage(rng, 1200, 1000)}) {
+        const DibPtr dib = ToDib(im);
+        const DibPtr twice = NegativeDib(NegativeDib(dib.get()).get());
+        ASSERT_EQ(DibSize(twice.get()), DibSize(dib.get()));
+        EXPECT_EQ(std::memcmp(twice.get(), dib.get(), DibSize(dib.get())), 0);
+    }
 }
 
 // ---- rotation and mirrors ----
@@ -243,9 +248,9 @@ TEST(RotateDib, QuarterTurnsOfARow) {
         int angle, width, height;
         std::vector<std::uint32_t> px;
     };
-    for (const Case& c : {Case{90, 1, 3, {A, B, C}}, Case{270, 1, 3, {C, B, A}},
-                          Case{180, 3, 1, {C, B, A}}, Case{0, 3, 1, {A, B, C}},
-                          Case{360, 3, 1, {A, B, C}}}) {
+    for (const Case& c :
+         {Case{90, 1, 3, {A, B, C}}, Case{270, 1, 3, {C, B, A}}, Case{180, 3, 1, {C, B, A}},
+          Case{0, 3, 1, {A, B, C}}, Case{360, 3, 1, {A, B, C}}}) {
         SCOPED_TRACE(c.angle);
         const Image out = FromDib(RotateDib(ToDib(row).get(), c.angle, 0).get());
         EXPECT_EQ(out.width, c.width);
@@ -288,6 +293,48 @@ TEST(MirrorDib, ReversesRowsOrColumns) {
     v.px = {4, 5, 6, 1, 2, 3};
     EXPECT_EQ(FromDib(MirrorHorizontalDib(ToDib(im).get()).get()), h);
     EXPECT_EQ(FromDib(MirrorVerticalDib(ToDib(im).get()).get()), v);
+}
+
+}  // namespace
+}  // namespace mirabel::test
+
+namespace mirabel::test {
+namespace {
+
+// The pixels of a 32-bit block behind a longer header or behind bit-field masks.
+DibPtr WithHeader(const Image& im, std::uint32_t headerSize, bool bitFields) {
+    const DibPtr plain = ToDib(im);
+    const std::size_t pixels = DibSize(plain.get()) - 40;
+    const std::size_t offset = headerSize + (bitFields ? 12 : 0);
+    DibPtr block(static_cast<std::uint8_t*>(std::calloc(1, offset + pixels)));
+    BitmapInfoHeader h = DibHeader(plain.get());
+    h.biSize = headerSize;
+    h.biCompression = bitFields ? kBiBitFields : kBiRgb;
+    std::memcpy(block.get(), &h, sizeof h);
+    if (bitFields) {
+        const std::uint32_t masks[3] = {0x00FF0000u, 0x0000FF00u, 0x000000FFu};
+        std::memcpy(block.get() + headerSize, masks, sizeof masks);
+    }
+    std::memcpy(block.get() + offset, DibBits(plain.get()), pixels);
+    return block;
+}
+
+TEST(KernelInput, PixelsBehindOtherHeaderLayouts) {
+    const Image im = Ramp(5, 4);
+    struct Case {
+        std::uint32_t headerSize;
+        bool bitFields;
+    };
+    for (const Case& c : {Case{124, false}, Case{108, false}, Case{40, true}}) {
+        SCOPED_TRACE(testing::Message() << c.headerSize << (c.bitFields ? " bit fields" : ""));
+        const DibPtr block = WithHeader(im, c.headerSize, c.bitFields);
+        EXPECT_EQ(FromDib(NegativeDib(block.get()).get()),
+                  FromDib(NegativeDib(ToDib(im).get()).get()));
+        EXPECT_EQ(FromDib(BlurDib(block.get(), 3).get()),
+                  FromDib(BlurDib(ToDib(im).get(), 3).get()));
+        EXPECT_EQ(FromDib(RotateDib(block.get(), 30, 0).get()),
+                  FromDib(RotateDib(ToDib(im).get(), 30, 0).get()));
+    }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "effects/kernel_support.h"
 #include "effects/kernels.h"
 #include "kernel_image.h"
 #include "kernel_reference.h"
@@ -104,6 +105,12 @@ private:
     int old_;
 };
 
+class WideVectors {
+public:
+    explicit WideVectors(bool allow) { kernels::AllowWideVectors(allow); }
+    ~WideVectors() { kernels::AllowWideVectors(true); }
+};
+
 // Degenerate shapes first (single rows and columns, two-pixel sides), then random ones, then a
 // few large enough that the automatic thread count splits them.
 std::vector<std::pair<int, int>> Sizes(std::mt19937& rng) {
@@ -127,14 +134,19 @@ TEST(KernelExactness, OptimisedPathsEqualTheFormulaForAnyThreadCount) {
             const std::size_t bytes = DibSize(dib.get());
             const std::vector<std::uint8_t> before(dib.get(), dib.get() + bytes);
             const Result r = kc.draw(im, rng);
-            for (const int threads : {0, 1, 2, 3, 7}) {
+            // Thread counts, and the baseline vector paths beside the widest the processor has.
+            for (const auto& [threads, wide] : {std::pair{0, true}, {1, true}, {2, true},
+                                                {3, true}, {7, true}, {1, false}, {3, false}}) {
                 const ThreadCount tc(threads);
+                const WideVectors wv(wide);
                 SCOPED_TRACE(std::string(kc.name) + " " + std::to_string(w) + "x" +
-                             std::to_string(h) + " threads " + std::to_string(threads) + " " +
-                             r.params);
+                             std::to_string(h) + " threads " + std::to_string(threads) +
+                             (wide ? "" : " baseline vectors") + " " + r.params);
                 const DibPtr fast = r.fast(dib.get());
                 ASSERT_TRUE(fast);
-                EXPECT_EQ(DibBitCount(fast.get()), 32);
+                // The same header as any new 32-bit block of that size.
+                const DibPtr plain = CreateDib(DibWidth(fast.get()), DibHeight(fast.get()), 32, 0);
+                EXPECT_EQ(std::memcmp(fast.get(), plain.get(), sizeof(BitmapInfoHeader)), 0);
                 EXPECT_TRUE(std::memcmp(before.data(), dib.get(), bytes) == 0) << "input changed";
                 const Image got = FromDib(fast.get());
                 ASSERT_EQ(got.width, r.reference.width);

@@ -39,12 +39,12 @@ struct Channel {
 bool DecodeRle(ByteReader& r, std::uint8_t* bits, std::int32_t w, std::int32_t h, int depth,
                std::size_t stride) {
     std::int32_t x = 0, y = 0;  // y counts stored rows from the bottom
+    // Pixels past the end of a row are dropped; x stops at the width so it cannot overflow.
     auto put = [&](std::uint8_t index) {
-        if (x < w && y < h) {
-            std::uint8_t* row = bits + static_cast<std::size_t>(y) * stride;
-            if (depth == 8) row[x] = index;
-            else row[x >> 1] |= static_cast<std::uint8_t>((x & 1) ? (index & 0x0F) : (index << 4));
-        }
+        if (x >= w) return;
+        std::uint8_t* row = bits + static_cast<std::size_t>(y) * stride;
+        if (depth == 8) row[x] = index;
+        else row[x >> 1] |= static_cast<std::uint8_t>((x & 1) ? (index & 0x0F) : (index << 4));
         ++x;
     };
     while (r.Remaining() >= 2 && y < h) {
@@ -62,8 +62,8 @@ bool DecodeRle(ByteReader& r, std::uint8_t* bits, std::int32_t w, std::int32_t h
             return true;
         } else if (value == 2) {  // delta
             if (r.Remaining() < 2) return true;
-            x += r.U8();
-            y += r.U8();
+            x = std::min(w, x + r.U8());
+            y = std::min(h, y + r.U8());
         } else {  // absolute run of `value` pixels, padded to a 16-bit boundary
             const std::size_t bytes = depth == 8 ? value : (value + 1u) / 2;
             if (r.Remaining() < bytes) return true;
@@ -204,6 +204,7 @@ DibPtr LoadBmpMemory(const std::uint8_t* data, std::size_t size, ProgressSink* p
         for (std::int32_t y = 0; y < h; ++y) {
             const std::int32_t dst = topDown ? h - 1 - y : y;
             std::memcpy(bits + dst * stride, src + y * stride, stride);
+            if ((y & 255) == 0) ReportProgress(progress, 100 * y / h);
         }
         if (bitCount == 32) {
             // Without an alpha mask the fourth byte is undefined; all zero means opaque.

@@ -40,10 +40,16 @@ int CreateTempBeside(const std::string& path, std::string& tempPath) {
     const int fd = ::mkstemp(templ.data());
     if (fd < 0) return -1;
     tempPath = templ.data();
-    // New files get the usual permissions rather than mkstemp's owner-only ones.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(fd, 0666 & ~mask);
+    // A replaced file keeps its permissions; a new one gets the usual ones rather than
+    // mkstemp's owner-only mode.
+    struct stat existing;
+    if (::stat(path.c_str(), &existing) == 0 && S_ISREG(existing.st_mode)) {
+        ::fchmod(fd, existing.st_mode & 07777);
+    } else {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        ::fchmod(fd, 0666 & ~mask);
+    }
     return fd;
 }
 

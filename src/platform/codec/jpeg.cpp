@@ -22,6 +22,14 @@ struct ErrorManager {
 }
 void OnMessage(j_common_ptr) {}
 
+// Progressive files may hold any number of scans, each a full pass over the coefficients; real
+// encoders write about a dozen. A file with more is refused rather than decoded for minutes.
+constexpr int kMaxScans = 500;
+void LimitScans(j_common_ptr cinfo) {
+    const auto* d = reinterpret_cast<j_decompress_ptr>(cinfo);
+    if (d->input_scan_number > kMaxScans) OnError(cinfo);
+}
+
 // The decoding itself, free of objects with destructors so that the error jump is safe.
 // Returns a malloc'd block or null.
 std::uint8_t* Decode(const std::uint8_t* data, std::size_t size, ProgressSink* progress) {
@@ -39,6 +47,9 @@ std::uint8_t* Decode(const std::uint8_t* data, std::size_t size, ProgressSink* p
         return nullptr;
     }
     jpeg_create_decompress(&cinfo);
+    jpeg_progress_mgr scanLimit{};
+    scanLimit.progress_monitor = LimitScans;
+    cinfo.progress = &scanLimit;
     jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(size));
     jpeg_read_header(&cinfo, TRUE);
     // Refused before the decoder allocates its buffers for the image.

@@ -74,8 +74,9 @@ DibPtr LoadPcxMemory(const std::uint8_t* data, std::size_t size, ProgressSink* p
     else if (bpp == 8 && planes == 3) outBits = 24;
     else if (bpp == 8 && planes == 4) outBits = 32;
     else return nullptr;
-    if (std::uint64_t{bytesPerLine} * 8 < std::uint64_t{bpp} * static_cast<std::uint64_t>(w))
-        return nullptr;
+    // Lines hold at least the row and, in files other programs write, at most a little padding.
+    const std::uint64_t rowBytes = (std::uint64_t{bpp} * static_cast<std::uint64_t>(w) + 7) / 8;
+    if (bytesPerLine < rowBytes || bytesPerLine > rowBytes + 64) return nullptr;
     const std::size_t lineBytes = std::size_t{bytesPerLine} * planes;
     // Every encoded byte yields at most 63 decoded ones: refuse sizes the file cannot hold.
     if (static_cast<std::uint64_t>(lineBytes) * static_cast<std::uint64_t>(h) >

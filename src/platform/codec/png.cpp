@@ -3,11 +3,58 @@
 // 24 bits; 16-bit samples are reduced to 8.
 #include <png.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "platform/codec/codec.h"
 
 namespace mirabel {
+
+namespace {
+
+struct PngSink {
+    std::vector<std::uint8_t>* out;
+    ProgressSink* progress;
+    png_uint_32 height;
+};
+
+void WriteData(png_structp png, png_bytep data, png_size_t n) {
+    auto* sink = static_cast<PngSink*>(png_get_io_ptr(png));
+    sink->out->insert(sink->out->end(), data, data + n);
+}
+void FlushData(png_structp) {}
+void RowWritten(png_structp png, png_uint_32 row, int) {
+    auto* sink = static_cast<PngSink*>(png_get_io_ptr(png));
+    if ((row & 127) == 0) ReportProgress(sink->progress, static_cast<int>(100ull * row / sink->height));
+}
+[[noreturn]] void OnPngError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+void OnPngWarning(png_structp, png_const_charp) {}
+
+struct PngLayout {
+    png_uint_32 width, height;
+    int bitDepth, colorType;
+    bool bgr;
+    const png_color* palette;
+    int paletteSize;
+    const std::uint8_t* bits;  // bottom-up rows
+    std::size_t stride;
+};
+
+// libpng's calls, kept free of objects with destructors so that its error jump is safe.
+bool WriteRows(png_structp png, png_infop info, const PngLayout& l) {
+    if (setjmp(png_jmpbuf(png))) return false;
+    png_set_IHDR(png, info, l.width, l.height, l.bitDepth, l.colorType, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    if (l.palette) png_set_PLTE(png, info, l.palette, l.paletteSize);
+    png_write_info(png, info);
+    if (l.bgr) png_set_bgr(png);
+    for (png_uint_32 y = 0; y < l.height; ++y)
+        png_write_row(png, l.bits + (l.height - 1 - y) * l.stride);
+    png_write_end(png, info);
+    return true;
+}
+
+}  // namespace
 
 DibPtr LoadPngMemory(const std::uint8_t* data, std::size_t size, ProgressSink* progress) {
     if (!data || size < 8 || png_sig_cmp(data, 0, 8) != 0) return nullptr;
@@ -73,71 +120,60 @@ bool EncodePng(const std::uint8_t* dib, std::vector<std::uint8_t>& out, Progress
     const BitmapInfoHeader hd = DibHeader(dib);
     const std::int32_t w = hd.biWidth, h = DibHeight(dib);
     if (w <= 0 || h <= 0) return false;
-    const int bits = hd.biBitCount;
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    image.width = static_cast<png_uint_32>(w);
-    image.height = static_cast<png_uint_32>(h);
-
+    int bits = hd.biBitCount;
     DibPtr converted;
-    std::vector<std::uint8_t> indices;
-    std::uint8_t colormap[256 * 3] = {};
-    const std::uint8_t* rows;
-    std::int64_t stride;
-    bool bottomUp = hd.biHeight > 0;
+    if (hd.biHeight < 0 || hd.biCompression != kBiRgb ||
+        (bits != 1 && bits != 4 && bits != 8 && bits != 24 && bits != 32)) {
+        converted = codec::To24Bit(dib);
+        if (!converted) return false;
+        bits = 24;
+    }
+    const std::uint8_t* src = converted ? converted.get() : dib;
+    PngLayout layout{static_cast<png_uint_32>(w), static_cast<png_uint_32>(h), 8, 0, false,
+                     nullptr, 0, DibBits(src), static_cast<std::size_t>(DibStride(w, bits))};
+    png_color palette[256] = {};
     if (bits <= 8) {
-        // Indices as one byte each; libpng packs them to the depth the palette needs.
-        const std::uint32_t entries = DibTableEntries(hd);
-        if (entries == 0 || entries > 256) return false;
-        const std::uint8_t* table = DibColorTable(dib);
-        for (std::uint32_t i = 0; i < entries; ++i) {
-            colormap[3 * i] = table[4 * i];
-            colormap[3 * i + 1] = table[4 * i + 1];
-            colormap[3 * i + 2] = table[4 * i + 2];
-        }
-        image.format = PNG_FORMAT_BGR_COLORMAP;
-        image.colormap_entries = entries;
-        const std::int64_t srcStride = DibStride(w, bits);
-        indices.resize(static_cast<std::size_t>(w) * h);
-        const std::uint8_t* src = DibBits(dib);
+        // The palette covers every index the rows use, so that the file is valid even when the
+        // table is shorter than the pixels need (missing entries are black).
+        const std::uint32_t entries = std::min<std::uint32_t>(DibTableEntries(DibHeader(src)), 1u << bits);
+        unsigned maxIndex = 0;
         for (std::int32_t y = 0; y < h; ++y) {
-            const std::uint8_t* s = src + static_cast<std::size_t>(y) * srcStride;
-            std::uint8_t* d = &indices[static_cast<std::size_t>(y) * w];
+            const std::uint8_t* row = layout.bits + static_cast<std::size_t>(y) * layout.stride;
             for (std::int32_t x = 0; x < w; ++x) {
-                unsigned index = bits == 8   ? s[x]
-                                 : bits == 4 ? ((x & 1) ? (s[x >> 1] & 0x0F) : (s[x >> 1] >> 4))
-                                             : ((s[x >> 3] >> (7 - (x & 7))) & 1);
-                d[x] = static_cast<std::uint8_t>(index < entries ? index : 0);
+                const unsigned index = bits == 8   ? row[x]
+                                       : bits == 4 ? ((x & 1) ? (row[x >> 1] & 0x0F) : (row[x >> 1] >> 4))
+                                                   : ((row[x >> 3] >> (7 - (x & 7))) & 1);
+                if (index > maxIndex) maxIndex = index;
             }
         }
-        rows = indices.data();
-        stride = w;
+        const std::uint8_t* table = DibColorTable(src);
+        for (std::uint32_t i = 0; i < entries; ++i)
+            palette[i] = {table[4 * i + 2], table[4 * i + 1], table[4 * i]};
+        layout.bitDepth = bits;
+        layout.colorType = PNG_COLOR_TYPE_PALETTE;
+        layout.palette = palette;
+        layout.paletteSize = static_cast<int>(std::max(entries, maxIndex + 1));
     } else {
-        if (bits != 24 && bits != 32) {
-            converted = codec::To24Bit(dib);
-            if (!converted) return false;
-            bottomUp = true;
-        }
-        const std::uint8_t* src = converted ? converted.get() : dib;
-        image.format = bits == 32 ? PNG_FORMAT_BGRA : PNG_FORMAT_BGR;
-        rows = DibBits(src);
-        stride = DibStride(w, bits == 32 ? 32 : 24);
+        layout.colorType = bits == 32 ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB;
+        layout.bgr = true;
     }
-    // With a negative stride libpng takes the buffer's last row as the top row.
-    const std::uint8_t* first = rows;
-    const png_int_32 rowStride = static_cast<png_int_32>(bottomUp ? -stride : stride);
-    ReportProgress(progress, 10);
-    // One pass into a buffer of the largest size the encoder can produce.
-    png_alloc_size_t size = PNG_IMAGE_PNG_SIZE_MAX(image);
-    const std::size_t base = out.size();
-    out.resize(base + size);
-    if (!png_image_write_to_memory(&image, out.data() + base, &size, 0, first, rowStride,
-                                   colormap)) {
-        out.resize(base);
-        png_image_free(&image);
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, OnPngError, OnPngWarning);
+    if (!png) return false;
+    png_infop info = png_create_info_struct(png);
+    if (!info) {
+        png_destroy_write_struct(&png, nullptr);
         return false;
     }
-    out.resize(base + size);
+    const std::size_t base = out.size();
+    PngSink sink{&out, progress, layout.height};
+    png_set_write_fn(png, &sink, WriteData, FlushData);
+    png_set_write_status_fn(png, RowWritten);
+    const bool ok = WriteRows(png, info, layout);
+    png_destroy_write_struct(&png, &info);
+    if (!ok) {
+        out.resize(base);
+        return false;
+    }
     ReportProgress(progress, 100);
     return true;
 }

@@ -57,15 +57,20 @@ DibPtr LoadPsdCompositeMemory(const std::uint8_t* data, std::size_t size, Progre
     const auto iw = static_cast<std::int32_t>(w), ih = static_cast<std::int32_t>(h);
     const std::size_t plane = std::size_t{w} * h;
     // Only the channels that make the picture are decoded.
-    std::vector<std::uint8_t> planes(plane * needed);
+    std::vector<std::uint8_t> planes;
     if (compression == 0) {
         if (!r.Has(plane * needed)) return nullptr;
+        planes.resize(plane * needed);
         r.Bytes(planes.data(), planes.size());
     } else {
         const std::size_t rows = std::size_t{h} * channels;
-        if (!r.Has(rows * 2)) return nullptr;
+        // PackBits needs at least 2 bytes per 128 pixels: refuse sizes the file cannot hold
+        // before allocating the planes.
+        const std::uint64_t leastData = std::uint64_t{2} * ((w + 127) / 128) * h * needed;
+        if (!r.Has(rows * 2) || r.Remaining() - rows * 2 < leastData) return nullptr;
         std::vector<std::uint16_t> counts(rows);
         for (auto& c : counts) c = r.U16BE();
+        planes.resize(plane * needed);
         std::size_t pos = r.Pos();
         for (int c = 0; c < needed; ++c) {
             for (std::uint32_t y = 0; y < h; ++y) {

@@ -4,6 +4,8 @@
 #include <tiffio.h>
 
 #include <algorithm>
+#include <memory>
+#include <new>
 #include <vector>
 
 #include "platform/codec/codec.h"
@@ -52,9 +54,12 @@ std::uint8_t Unpremultiply(unsigned c, unsigned a) {
 }
 
 DibPtr ReadViaRgba(TIFF* tif, std::int32_t w, std::int32_t h, bool alpha, ProgressSink* progress) {
-    std::vector<std::uint32_t> raster(static_cast<std::size_t>(w) * h);
-    if (!TIFFReadRGBAImageOriented(tif, static_cast<std::uint32_t>(w), static_cast<std::uint32_t>(h),
-                                   raster.data(), ORIENTATION_BOTLEFT, 0))
+    // Left uninitialised: a small file that claims a large image must not cost the memory
+    // before its strips turn out to be missing.
+    std::unique_ptr<std::uint32_t[]> raster(new (std::nothrow) std::uint32_t[static_cast<std::size_t>(w) * h]);
+    if (!raster ||
+        !TIFFReadRGBAImageOriented(tif, static_cast<std::uint32_t>(w), static_cast<std::uint32_t>(h),
+                                   raster.get(), ORIENTATION_BOTLEFT, 1))
         return nullptr;
     ReportProgress(progress, 80);
     const int bits = alpha ? 32 : 24;
@@ -63,7 +68,7 @@ DibPtr ReadViaRgba(TIFF* tif, std::int32_t w, std::int32_t h, bool alpha, Progre
     const auto stride = static_cast<std::size_t>(DibStride(w, bits));
     std::uint8_t* dst = DibBits(out.get());
     for (std::int32_t y = 0; y < h; ++y) {  // bottom-left origin: row 0 is the bottom row
-        const std::uint32_t* s = &raster[static_cast<std::size_t>(y) * w];
+        const std::uint32_t* s = raster.get() + static_cast<std::size_t>(y) * w;
         std::uint8_t* d = dst + stride * y;
         for (std::int32_t x = 0; x < w; ++x) {
             const std::uint32_t p = s[x];

@@ -13,13 +13,13 @@ namespace mirabel {
 namespace {
 
 bool IsBlackWhite(const std::uint8_t* dib, bool& whiteFirst) {
-    if (DibBitCount(dib) != 1) return false;
+    const BitmapInfoHeader h = DibHeader(dib);
+    if (h.biBitCount != 1 || h.biHeight < 0 || DibTableEntries(h) < 2) return false;
     const std::uint8_t* t = DibColorTable(dib);
     const bool b0 = t[0] == 0 && t[1] == 0 && t[2] == 0;
     const bool w0 = t[0] == 255 && t[1] == 255 && t[2] == 255;
     const bool b1 = t[4] == 0 && t[5] == 0 && t[6] == 0;
     const bool w1 = t[4] == 255 && t[5] == 255 && t[6] == 255;
-    if (DibTableEntries(DibHeader(dib)) < 2) return false;
     whiteFirst = w0 && b1;
     return (b0 && w1) || (w0 && b1);
 }
@@ -112,11 +112,11 @@ bool WriteTiffToFd(int fd, const std::uint8_t* dib, std::uint32_t compression,
             compression == kTiffDeflate)
             TIFFSetField(tif, TIFFTAG_PREDICTOR, PREDICTOR_HORIZONTAL);
     }
-    // Strips of about 64 KiB: few enough for fast encoding, small enough for readers that load a
-    // strip at a time.
+    // Strips of about 512 KiB: the encoders reset their tables per strip, so larger strips are
+    // faster, while readers that load a strip at a time still need little memory.
     const tmsize_t rowBytes = std::max<tmsize_t>(1, TIFFScanlineSize(tif));
     TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP,
-                 TIFFDefaultStripSize(tif, static_cast<std::uint32_t>(std::max<tmsize_t>(1, 65536 / rowBytes))));
+                 TIFFDefaultStripSize(tif, static_cast<std::uint32_t>(std::max<tmsize_t>(1, 524288 / rowBytes))));
 
     const auto stride = static_cast<std::size_t>(DibStride(w, bits));
     const std::uint8_t* srcBits = DibBits(src);

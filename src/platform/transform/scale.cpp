@@ -54,15 +54,24 @@ DibPtr Scale(const std::uint8_t* dib, std::int32_t width, std::int32_t height,
     if (sw <= 0 || sh <= 0) return nullptr;
     DibPtr out = CreateDib(width, height, 32, 0);
     if (!out) return nullptr;
-    if (std::int64_t{width} * sh > kMaxImagePixels) return nullptr;
     const ConstDib32View src = ConstView32(dib);
     const Dib32View dst = View32(out.get());
     const std::vector<Tap> xTaps = BuildTaps(sw, width), yTaps = BuildTaps(sh, height);
 
-    // Horizontal pass into premultiplied floats (blue, green, red, alpha), top-down rows.
-    std::vector<float> mid(static_cast<std::size_t>(width) * sh * 4);
+    // Source rows resampled horizontally into premultiplied floats (blue, green, red, alpha) are
+    // kept in a ring just large enough for the rows one output row needs; the taps only move
+    // forward, so each source row is resampled once while it is in use.
+    std::size_t ringRows = 1;
+    for (const Tap& t : yTaps) ringRows = std::max(ringRows, t.weights.size());
+    const std::size_t rowFloats = static_cast<std::size_t>(width) * 4;
+    std::vector<float> ring(ringRows * rowFloats);
+    std::vector<std::int32_t> ringSource(ringRows, -1);
     std::vector<float> pre(static_cast<std::size_t>(sw) * 4);
-    for (std::int32_t y = 0; y < sh; ++y) {
+    auto resampledRow = [&](std::int32_t y) -> const float* {
+        const std::size_t slot = static_cast<std::size_t>(y) % ringRows;
+        float* m = &ring[slot * rowFloats];
+        if (ringSource[slot] == y) return m;
+        ringSource[slot] = y;
         const std::uint32_t* row = src.Row(y);
         for (std::int32_t x = 0; x < sw; ++x) {
             const std::uint32_t p = row[x];
@@ -73,26 +82,26 @@ DibPtr Scale(const std::uint8_t* dib, std::int32_t width, std::int32_t height,
             pre[4 * x + 2] = static_cast<float>((p >> 16) & 0xFF) * k;
             pre[4 * x + 3] = a;
         }
-        float* m = &mid[static_cast<std::size_t>(y) * width * 4];
         for (std::int32_t x = 0; x < width; ++x) {
             const Tap& t = xTaps[x];
             float acc[4] = {0, 0, 0, 0};
             for (std::size_t k = 0; k < t.weights.size(); ++k) {
-                const float* s = &pre[4 * (t.first + static_cast<std::int32_t>(k))];
+                const float* sp = &pre[4 * (t.first + static_cast<std::int32_t>(k))];
                 const float wgt = t.weights[k];
-                for (int c = 0; c < 4; ++c) acc[c] += s[c] * wgt;
+                for (int c = 0; c < 4; ++c) acc[c] += sp[c] * wgt;
             }
             std::copy(acc, acc + 4, m + 4 * x);
         }
-        if ((y & 255) == 0) ReportProgress(progress, 50 * y / sh);
-    }
-    // Vertical pass, then back to straight alpha.
-    std::vector<float> acc(static_cast<std::size_t>(width) * 4);
+        return m;
+    };
+
+    // Vertical pass over the resampled rows, then back to straight alpha.
+    std::vector<float> acc(rowFloats);
     for (std::int32_t y = 0; y < height; ++y) {
         const Tap& t = yTaps[y];
         std::fill(acc.begin(), acc.end(), 0.0f);
         for (std::size_t k = 0; k < t.weights.size(); ++k) {
-            const float* m = &mid[static_cast<std::size_t>(t.first + static_cast<std::int32_t>(k)) * width * 4];
+            const float* m = resampledRow(t.first + static_cast<std::int32_t>(k));
             const float wgt = t.weights[k];
             for (std::size_t i = 0; i < acc.size(); ++i) acc[i] += m[i] * wgt;
         }
@@ -111,7 +120,7 @@ DibPtr Scale(const std::uint8_t* dib, std::int32_t width, std::int32_t height,
             }
             row[x] = rgb | (ai << 24);
         }
-        if ((y & 255) == 0) ReportProgress(progress, 50 + 50 * y / height);
+        if ((y & 255) == 0) ReportProgress(progress, 100 * y / height);
     }
     return out;
 }

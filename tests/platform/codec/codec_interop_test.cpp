@@ -109,17 +109,26 @@ TEST_F(CodecInterop, DamagedFilesNeverReadOutsideTheirBuffers) {
             const std::vector<std::uint8_t> cut(bytes.begin(), bytes.begin() + static_cast<long>(len));
             LoadByExtension(name, cut);
         }
+        // Headers first (where the sizes and offsets live), then anywhere in the data.
         std::uint32_t seed = 12345;
-        for (int round = 0; round < 40; ++round) {
+        for (int round = 0; round < 60; ++round) {
             std::vector<std::uint8_t> bad = bytes;
+            const std::size_t span = round < 40 ? std::min<std::size_t>(bad.size(), 160) : bad.size();
             for (int k = 0; k < 4; ++k) {
                 seed = seed * 1103515245u + 12345u;
-                const std::size_t at = (seed >> 8) % std::min<std::size_t>(bad.size(), 160);
+                const std::size_t at = (seed >> 8) % span;
                 bad[at] = static_cast<std::uint8_t>(seed >> 3);
             }
             LoadByExtension(name, bad);
         }
     }
+}
+
+TEST_F(CodecInterop, JpegWithEndlessScansIsRefused) {
+    const auto few = test::ReadBytes(dir_->File("scans_10.jpg"));
+    const auto many = test::ReadBytes(dir_->File("scans_600.jpg"));
+    EXPECT_TRUE(LoadJpegMemory(few.data(), few.size()));
+    EXPECT_FALSE(LoadJpegMemory(many.data(), many.size()));
 }
 
 struct WriteCase {

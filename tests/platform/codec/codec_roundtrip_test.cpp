@@ -143,6 +143,20 @@ TEST(CodecSave, AFailedSaveLeavesTheExistingFileAndNoLeftovers) {
     EXPECT_EQ(CImage().SaveImageFile(dir.File("missing/a.png"), src.get(), 85, nullptr), 0);
 }
 
+TEST(CodecSave, AReplacedFileKeepsItsPermissions) {
+    TempDir dir;
+    const std::string path = dir.File("p.png");
+    test::WriteBytes(path, {1});
+    std::filesystem::permissions(path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+                                           std::filesystem::perms::group_read);
+    DibPtr src = test::MakeTestDib(24);
+    ASSERT_EQ(CImage().SaveImageFile(path, src.get(), 85, nullptr), 1);
+    EXPECT_EQ(std::filesystem::status(path).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+                  std::filesystem::perms::group_read);
+    EXPECT_GT(test::ReadBytes(path).size(), 8u);
+}
+
 class Recorder : public ProgressSink {
 public:
     void ReportProgress(int percent) override { values.push_back(percent); }
@@ -193,6 +207,34 @@ TEST(CodecBmp, ThirtyTwoBitsWithoutMaskAndZeroFourthBytesAreOpaque) {
     EXPECT_EQ(DibBits(b.get())[7], 128);
 }
 
+TEST(CodecBmp, RunLengthCodesIncludingDeltasAndOverlongRuns) {
+    // 4 x 3, 8 bits, bottom row first: a run; a delta then a run; an absolute run with its pad
+    // byte, then a run past the row's end (clipped), then the end of the bitmap.
+    const std::vector<std::uint8_t> rle = {4, 1, 0, 0,             // row 0: 1 1 1 1
+                                           0, 2, 2, 0, 2, 2, 0, 0,  // row 1: 0 0 2 2
+                                           0, 3, 3, 4, 5, 0, 5, 6, 0, 1};  // row 2: 3 4 5 6
+    std::vector<std::uint8_t> f(54 + 1024, 0);
+    f[0] = 'B';
+    f[1] = 'M';
+    auto put32 = [&](std::size_t at, std::uint32_t v) { std::memcpy(&f[at], &v, 4); };
+    put32(10, 54 + 1024);
+    put32(14, 40);
+    put32(18, 4);
+    put32(22, 3);
+    f[26] = 1;
+    f[28] = 8;
+    put32(30, 1);  // RLE8
+    for (int i = 0; i < 256; ++i) f[54 + 4 * i] = static_cast<std::uint8_t>(i);
+    f.insert(f.end(), rle.begin(), rle.end());
+    DibPtr d = LoadBmpMemory(f.data(), f.size());
+    ASSERT_TRUE(d);
+    ASSERT_EQ(DibBitCount(d.get()), 8);
+    const std::uint8_t* b = DibBits(d.get());
+    const std::uint8_t expected[3][4] = {{1, 1, 1, 1}, {0, 0, 2, 2}, {3, 4, 5, 6}};
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 4; ++x) EXPECT_EQ(b[y * 4 + x], expected[y][x]) << x << "," << y;
+}
+
 TEST(CodecBmp, RefusesImpossibleSizesBeforeAllocating) {
     const std::vector<std::uint8_t> px(8, 0);
     for (const auto& [w, h] : std::vector<std::pair<std::int32_t, std::int32_t>>{
@@ -216,6 +258,38 @@ TEST(CodecTga, ImpossibleRunLengthSizesFail) {
     // 65535 x 65535 from a 20-byte file: refused without allocating the image.
     std::vector<std::uint8_t> f = {0, 0, 10, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 24, 0, 0x81, 1};
     EXPECT_FALSE(LoadTgaMemory(f.data(), f.size()));
+}
+
+// Headers that promise more than the file can hold fail before the image is allocated.
+TEST(CodecLimits, SmallFilesClaimingLargeImagesFail) {
+    // PCX, 8 bits, 16000 x 16000, run-length encoded, 200 bytes of data.
+    std::vector<std::uint8_t> pcx(128 + 200, 0);
+    pcx[0] = 10;
+    pcx[1] = 5;
+    pcx[2] = 1;
+    pcx[3] = 8;
+    pcx[8] = pcx[10] = 0x7F;  // xMax = yMax = 16255
+    pcx[9] = pcx[11] = 0x3F;
+    pcx[65] = 1;
+    pcx[66] = 0x80;  // bytes per line 16256
+    pcx[67] = 0x3F;
+    EXPECT_FALSE(LoadPcxMemory(pcx.data(), pcx.size()));
+    // The same file with a line length far beyond its width.
+    pcx[8] = pcx[10] = 3;
+    pcx[9] = pcx[11] = 0;
+    EXPECT_FALSE(LoadPcxMemory(pcx.data(), pcx.size()));
+    pcx[66] = 4;
+    pcx[67] = 0;
+    EXPECT_TRUE(LoadPcxMemory(pcx.data(), pcx.size()));
+
+    // PSD, RGB, 16000 x 16000, PackBits, with row counts but almost no data.
+    std::vector<std::uint8_t> psd = {'8', 'B', 'P', 'S', 0, 1, 0, 0, 0, 0, 0, 0, 0, 3,
+                                     0, 0, 0x3E, 0x80, 0, 0, 0x3E, 0x80, 0, 8, 0, 3};
+    psd.insert(psd.end(), 12, 0);  // three empty sections
+    psd.push_back(0);
+    psd.push_back(1);  // PackBits
+    psd.resize(psd.size() + 16000 * 3 * 2 + 100, 0);
+    EXPECT_FALSE(LoadPsdCompositeMemory(psd.data(), psd.size()));
 }
 
 }  // namespace

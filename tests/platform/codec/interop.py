@@ -8,6 +8,7 @@
                            writes PIL's decoding of FILE as: width, height (4 bytes each, little
                            endian) and RGBA rows top-down.
 """
+import io
 import os
 import struct
 import subprocess
@@ -147,6 +148,44 @@ def pcx_4plane(img):
     return header + bytes(data)
 
 
+def bgr555(px):
+    r, g, b = px[:3]
+    return struct.pack("<H", ((r >> 3) << 10) | ((g >> 3) << 5) | (b >> 3))
+
+
+def tga_15_right_to_left(img):
+    """Type 2, 15 bits, rows bottom-up and pixels stored right to left."""
+    w, h = img.size
+    px = img.load()
+    header = struct.pack("<BBBHHBHHHHBB", 0, 0, 2, 0, 0, 0, 0, 0, w, h, 15, 0x10)
+    data = b"".join(bgr555(px[x, y]) for y in range(h - 1, -1, -1) for x in range(w - 1, -1, -1))
+    return header + data
+
+
+def tga_rle16_top(img):
+    """Type 10, 16 bits, top-down, with run packets that cross row ends."""
+    w, h = img.size
+    px = img.load()
+    pixels = [bgr555(px[x, y]) for y in range(h) for x in range(w)]
+    header = struct.pack("<BBBHHBHHHHBB", 0, 0, 10, 0, 0, 0, 0, 0, w, h, 16, 0x20)
+    data = bytearray()
+    i = 0
+    while i < len(pixels):
+        run = 1
+        while i + run < len(pixels) and run < 128 and pixels[i + run] == pixels[i]:
+            run += 1
+        if run > 1:
+            data += bytes((0x80 | (run - 1),)) + pixels[i]
+        else:
+            n = 1
+            while i + n < len(pixels) and n < 128 and pixels[i + n] != pixels[i + n - 1]:
+                n += 1
+            data += bytes((n - 1,)) + b"".join(pixels[i:i + n])
+            run = n
+        i += run
+    return header + bytes(data)
+
+
 def make(out):
     os.makedirs(out, exist_ok=True)
     base = sample()
@@ -212,6 +251,8 @@ def make(out):
     pil("pil_top24.tga", rgb, orientation=1)
     im("im_16.tga", [src_png, "-depth", "5", "-define", "tga:bits-per-pixel=16"], tol=8)
     im("im_rle24.tga", [src_png, "-compress", "RLE"])
+    handmade("py_15_rtl.tga", tga_15_right_to_left(rgb), rgb, tol=8)
+    handmade("py_rle16_top.tga", tga_rle16_top(rgb), rgb, tol=8)
     # PNG
     pil("pil_1.png", bw)
     pil("pil_8pal.png", pal)
@@ -248,6 +289,15 @@ def make(out):
     # PSD composite
     im("im_rgb.psd", [src_png])
     im("im_grey.psd", [src_png, "-colorspace", "gray"])
+
+    # Progressive JPEG with its last scan repeated: a few repeats decode, hundreds are refused.
+    buf = io.BytesIO()
+    rgb.save(buf, "JPEG", progressive=True, quality=90)
+    data = buf.getvalue()
+    last_scan = data[data.rfind(b"\xff\xda"):-2]
+    for name, repeats in (("scans_10.jpg", 10), ("scans_600.jpg", 600)):
+        with open(os.path.join(out, name), "wb") as f:
+            f.write(data[:-2] + last_scan * repeats + b"\xff\xd9")
 
     with open(os.path.join(out, "manifest.txt"), "w") as m:
         for name, tol in entries:

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
 #include <vector>
 
 namespace mirabel {
@@ -129,6 +131,36 @@ TEST(Scale, EnlargingInterpolates) {
     for (std::int32_t y = 0; y < 3; ++y)
         for (std::int32_t x = 0; x < 4; ++x) EXPECT_EQ(At(out, x, y), expected[x]) << x << "," << y;
     EXPECT_FALSE(Scale(src.get(), 0, 3, nullptr, 0));
+}
+
+// Columns of rows 0, 10, 20, ... scaled vertically: every output row against the area average
+// (shrinking) or the linear interpolation (enlarging) worked out here from the definitions.
+TEST(Scale, EveryOutputRowTakesItsOwnSourceRows) {
+    for (const auto& [from, to] : std::vector<std::pair<int, int>>{{7, 3}, {25, 4}, {9, 9}, {5, 12}, {3, 40}}) {
+        SCOPED_TRACE(std::to_string(from) + " -> " + std::to_string(to));
+        std::vector<std::uint32_t> px;
+        for (int y = 0; y < from; ++y) px.push_back(0xFF000000u | static_cast<std::uint32_t>(y * 10));
+        DibPtr src = Make32(1, from, px);
+        DibPtr out = Scale(src.get(), 1, to, nullptr, 0);
+        ASSERT_TRUE(out);
+        const double ratio = static_cast<double>(from) / to;
+        for (int y = 0; y < to; ++y) {
+            double expected;
+            if (to <= from) {
+                const double lo = y * ratio, hi = (y + 1) * ratio;
+                double sum = 0;
+                for (int s = 0; s < from; ++s) {
+                    const double cover = std::max(0.0, std::min(hi, s + 1.0) - std::max(lo, double(s)));
+                    sum += cover * s * 10;
+                }
+                expected = sum / ratio;
+            } else {
+                const double pos = std::clamp((y + 0.5) * ratio - 0.5, 0.0, from - 1.0);
+                expected = pos * 10;  // linear in the row number
+            }
+            EXPECT_NEAR(static_cast<double>(At(out, 0, y) & 0xFF), expected, 0.51) << y;
+        }
+    }
 }
 
 TEST(ReduceColorQuantity, PalettesAtTheDepthAskedWithTheCountInTheHeader) {
