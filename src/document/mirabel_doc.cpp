@@ -15,10 +15,6 @@ namespace mirabel {
 
 namespace {
 
-bool ReadNativeRow(const std::string& path, CPicture& picture, ProgressSink* progress) {
-    return ReadPictureFile(path, picture, progress);
-}
-
 // The New Image size: a stored value outside 1..2000 falls back to its default.
 int NewImageLength(int stored, int fallback) {
     return stored >= 1 && stored <= 2000 ? stored : fallback;
@@ -27,13 +23,6 @@ int NewImageLength(int stored, int fallback) {
 std::string ToStd(const QString& s) { return s.toStdString(); }
 
 }  // namespace
-
-void RegisterNativeReader() {
-    static bool registered = false;
-    if (registered) return;
-    registered = true;
-    RegisterPictureReader({{"MRB"}, &ReadNativeRow, false, false});
-}
 
 CMirabelDoc::CMirabelDoc(DocumentContext& context, QObject* parent)
     : CDocument(parent), context_(context), history_(context.settings) {

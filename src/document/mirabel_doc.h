@@ -128,8 +128,4 @@ private:
     bool psdLayersLoaded_ = false;
 };
 
-// The dispatch row of the native format: names and visibility are kept as stored. Registered
-// once, by the first call.
-void RegisterNativeReader();
-
 }  // namespace mirabel

@@ -30,7 +30,6 @@ QStringList LocalFiles(const QMimeData* data) {
 DocumentKind::DocumentKind(AppSettings& settings, ObjectNamer& namer,
                            std::function<CMainFrame*()> frame, QString openFilter, QObject* parent)
     : QObject(parent), frame_(std::move(frame)), ui_(frame_, std::move(openFilter)) {
-    RegisterNativeReader();
     context_.settings = &settings;
     context_.namer = &namer;
     context_.ui = &ui_;

@@ -82,8 +82,7 @@ struct DocEnvironment {
     FakeDocumentUi ui;
     DocumentContext context;
     DocEnvironment() {
-        RegisterNativeReader();
-        context.settings = &settings;
+            context.settings = &settings;
         context.namer = &namer;
         context.ui = &ui;
     }
