@@ -116,7 +116,8 @@ public:
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    std::string templ = (std::filesystem::temp_directory_path() / "mirabel-bench-XXXXXX").string();
+    // mkstemp-style template: six placeholder characters the call replaces.
+    std::string templ = (std::filesystem::temp_directory_path() / "mirabel-bench-").string() + std::string(6, 'X');
     std::vector<char> buf(templ.begin(), templ.end());
     buf.push_back('\0');
     g_dir = ::mkdtemp(buf.data());

@@ -30,6 +30,10 @@ std::int64_t DibStride(std::int64_t width, int bitCount) {
     return stride > std::numeric_limits<std::int32_t>::max() ? -1 : stride;
 }
 
+std::size_t DibMasksAfterHeader(const BitmapInfoHeader& h) {
+    return h.biCompression == kBiBitFields && h.biSize == 40 ? 12 : 0;
+}
+
 std::uint32_t DibTableEntries(const BitmapInfoHeader& h) {
     if (h.biBitCount > 8) return 0;
     return h.biClrUsed != 0 ? h.biClrUsed : ColorsForDepth(h.biBitCount);
@@ -37,7 +41,7 @@ std::uint32_t DibTableEntries(const BitmapInfoHeader& h) {
 
 std::size_t DibBitsOffset(const BitmapInfoHeader& h) {
     std::size_t off = h.biSize;
-    if (h.biCompression == kBiBitFields) off += 12;
+    off += DibMasksAfterHeader(h);
     off += std::size_t{4} * DibTableEntries(h);
     return off;
 }
@@ -56,7 +60,7 @@ const std::uint8_t* DibBits(const std::uint8_t* dib) {
 const std::uint8_t* DibColorTable(const std::uint8_t* dib) {
     const BitmapInfoHeader h = DibHeader(dib);
     if (h.biBitCount > 8) return nullptr;
-    return dib + h.biSize + (h.biCompression == kBiBitFields ? 12 : 0);
+    return dib + h.biSize + DibMasksAfterHeader(h);
 }
 std::uint8_t* DibColorTable(std::uint8_t* dib) {
     return const_cast<std::uint8_t*>(DibColorTable(static_cast<const std::uint8_t*>(dib)));

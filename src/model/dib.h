@@ -53,6 +53,9 @@ inline int DibBitCount(const std::uint8_t* dib) { return DibHeader(dib).biBitCou
 
 // Stride of one row in bytes for the given width and depth; -1 when it does not fit in 32 bits.
 std::int64_t DibStride(std::int64_t width, int bitCount);
+// Bytes of bit-field masks between a 40-byte header and the table or rows: 12 with bit fields.
+// Longer headers (108, 124 bytes) hold the masks inside themselves, at byte 40.
+std::size_t DibMasksAfterHeader(const BitmapInfoHeader& h);
 // Number of colour-table entries of a block with this header (0 above 8 bits).
 std::uint32_t DibTableEntries(const BitmapInfoHeader& h);
 // Offset of the pixel rows from the start of the block.

@@ -44,9 +44,10 @@ DibPtr ConvertToRgba32(const std::uint8_t* dib, const std::uint8_t* mask) {
     std::uint32_t rMask = 0, gMask = 0, bMask = 0;
     int rW = 0, gW = 0, bW = 0;
     if (bitFields16) {
-        std::memcpy(&rMask, dib + h.biSize, 4);
-        std::memcpy(&gMask, dib + h.biSize + 4, 4);
-        std::memcpy(&bMask, dib + h.biSize + 8, 4);
+        // The masks sit at byte 40: after a 40-byte header, or inside a longer one.
+        std::memcpy(&rMask, dib + 40, 4);
+        std::memcpy(&gMask, dib + 44, 4);
+        std::memcpy(&bMask, dib + 48, 4);
         rW = MaskWidth(rMask);
         gW = MaskWidth(gMask);
         bW = MaskWidth(bMask);

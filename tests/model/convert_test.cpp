@@ -111,3 +111,22 @@ TEST(ConvertToRgba32, TopDownBlocksFromOutside) {
     EXPECT_EQ(At(out, 0, 0), 0xFF000009u);
     EXPECT_EQ(At(out, 0, 1), 0xFF000000u);
 }
+
+TEST(ConvertToRgba32, BitFieldsInsideALongHeader) {
+    // A 108-byte header carries its masks at byte 40 and the rows follow the header directly.
+    const std::size_t size = 108 + 4;
+    auto* block = static_cast<std::uint8_t*>(std::calloc(1, size));
+    DibPtr d(block);
+    BitmapInfoHeader h{};
+    h.biSize = 108; h.biWidth = 1; h.biHeight = 1; h.biPlanes = 1; h.biBitCount = 16;
+    h.biCompression = kBiBitFields;
+    std::memcpy(block, &h, 40);
+    const std::uint32_t masks[3] = {0x7C00, 0x03E0, 0x001F};
+    std::memcpy(block + 40, masks, 12);
+    EXPECT_EQ(DibSize(block), size);
+    ASSERT_EQ(DibBits(block), block + 108);
+    EXPECT_EQ(ValidateDib(block, size), size);
+    block[108] = 0x00;
+    block[109] = 0x7C;  // red only
+    EXPECT_EQ(At(ConvertToRgba32(block, nullptr), 0, 0), 0xFFF80000u);
+}

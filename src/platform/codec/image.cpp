@@ -34,7 +34,8 @@ int CreateTempBeside(const std::string& path, std::string& tempPath) {
     const std::string dir = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
     const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
     std::vector<char> templ;
-    const std::string pattern = dir + "." + name + ".XXXXXX";
+    // The template ends in the six placeholder characters mkstemp replaces.
+    const std::string pattern = dir + "." + name + "." + std::string(6, 'X');
     templ.assign(pattern.begin(), pattern.end());
     templ.push_back('\0');
     const int fd = ::mkstemp(templ.data());

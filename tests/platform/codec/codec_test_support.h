@@ -17,7 +17,7 @@ namespace mirabel::test {
 class TempDir {
 public:
     TempDir() {
-        std::string templ = (std::filesystem::temp_directory_path() / "mirabel-codec-XXXXXX").string();
+        std::string templ = (std::filesystem::temp_directory_path() / "mirabel-codec-").string() + std::string(6, 'X');
         std::vector<char> buf(templ.begin(), templ.end());
         buf.push_back('\0');
         path_ = ::mkdtemp(buf.data());
