@@ -144,9 +144,15 @@ bool LoadImageFile(CPicture& picture, const std::string& path, ProgressSink* pro
 }
 
 bool OpenImageFile(CPicture& picture, const std::string& path, ProgressSink* progress) {
+    // Opening restarts the naming counter, and the opened objects count from 1 whatever names
+    // the readers drew while loading.
+    if (picture.Namer()) picture.Namer()->Reset();
     LoadOutcome outcome;
     if (!LoadImageFile(picture, path, progress, &outcome)) return false;
-    if (outcome.renameObjects) picture.NameAllObjects();
+    if (outcome.renameObjects) {
+        if (picture.Namer()) picture.Namer()->Reset();
+        picture.NameAllObjects();
+    }
     if (outcome.showFirstObject) picture.ShowFirstObject();
     return true;
 }

@@ -315,7 +315,7 @@ TEST(CommandLineProgram, NativeOutputKeepsTheOpenedNames) {
     ASSERT_EQ(r.status, 0) << r.err;
     r = RunProgram(dir, "--info \"" + mrb + "\"");
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_NE(r.out.find("\"name\":\"Obj - 2\""), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\"name\":\"Obj - 1\""), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("\"visible\":true"), std::string::npos) << r.out;
 }
 
@@ -328,7 +328,7 @@ TEST(CommandLineProgram, InfoShowsTheOpenedDocument) {
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out,
               "{\"canvas\":{\"width\":12,\"height\":5},\"frameDelay\":20,\"objects\":[{\"name\":"
-              "\"Obj - 2\",\"x\":0,\"y\":0,\"width\":12,\"height\":5,\"bitCount\":32,"
+              "\"Obj - 1\",\"x\":0,\"y\":0,\"width\":12,\"height\":5,\"bitCount\":32,"
               "\"visible\":true,\"locked\":false,\"transparency\":0}]}\n");
 }
 

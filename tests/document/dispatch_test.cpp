@@ -98,7 +98,7 @@ TEST(OpenImageFile, RenamesAndShowsTheFirstObjectUnlessTheRowKeepsThem) {
     picture.SetNamer(&namer);
     ASSERT_TRUE(OpenImageFile(picture, path, nullptr));
     EXPECT_TRUE(picture.objects.Head()->Visible());
-    EXPECT_EQ(picture.objects.Head()->Buffer()->Name(), "Obj - 2");  // named on load, renamed on open
+    EXPECT_EQ(picture.objects.Head()->Buffer()->Name(), "Obj - 1");  // opened objects count from 1
 
     // A format that records names and visibility keeps them.
     RegisterPictureReader({{"KEEPTEST"},
