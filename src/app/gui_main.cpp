@@ -44,16 +44,19 @@ int RunGui(int argc, char** argv) {
 
     CDocument::SetAskSave(nullptr);
     CMirabelApp mirabel(env);
-    DocumentKind pictures(mirabel.settings(), mirabel.namer(), [&mirabel] { return mirabel.mainFrame(); },
-                          ImageOpenFilter());
+    // The picture documents with their views, and their commands.
+    DocumentKind pictures(
+        mirabel.settings(), mirabel.namer(), [&mirabel] { return mirabel.mainFrame(); },
+        ImageOpenFilter());
     mirabel.SetDocumentKind(pictures.documentFactory(), pictures.viewFactory());
     pictures.RegisterCommands(mirabel.commands());
     if (!mirabel.InitInstance(QApplication::arguments())) {
         mirabel.ExitInstance();
         return 1;
     }
-    pictures.AcceptDrops(mirabel.mainFrame(),
-                         [&mirabel](const QString& path) { return mirabel.OpenDocumentFile(path); });
+    pictures.AcceptDrops(mirabel.mainFrame(), [&mirabel](const QString& path) {
+        return mirabel.OpenDocumentFile(path);
+    });
     const int result = app.exec();
     mirabel.ExitInstance();
     return result;
