@@ -10,6 +10,7 @@
 #include "app/export_options.h"
 #include "app/gui_main.h"
 #include "app/settings.h"
+#include "formats/format_rows.h"
 #include "platform/profile/qsettings_store.h"
 
 int main(int argc, char** argv) {
@@ -21,7 +22,13 @@ int main(int argc, char** argv) {
     mallopt(M_TRIM_THRESHOLD, 1 << 30);
     // Export options start from the user's settings, read and never written back.
     const mirabel::QSettingsProfileStore profile;
-    const mirabel::ExportOptions defaults =
-        mirabel::ExportOptionsFromSettings(mirabel::LoadSettings(profile));
+    mirabel::AppSettings settings = mirabel::LoadSettings(profile);
+    // Layered PSD files open as the setting says; the command line never asks.
+    mirabel::FormatRowsContext rows;
+    rows.psdOpenFashion = &settings.PSDOpenFashion;
+    rows.showPsdOpenFashionTip = &settings.ShowPSDOpenFashionTip;
+    rows.defaultBackgroundColor = &settings.DefaultBackgroundColor;
+    mirabel::RegisterFormatRows(rows);
+    const mirabel::ExportOptions defaults = mirabel::ExportOptionsFromSettings(settings);
     return mirabel::RunCommandLine(args, stdout, stderr, defaults);
 }

@@ -1,0 +1,11 @@
+// Any bytes through the icon and cursor reader.
+#include <cstddef>
+#include <cstdint>
+
+#include "formats/icon_reader.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    mirabel::CPicture picture;
+    mirabel::ReadIconMemory(picture, data, size, nullptr);
+    return 0;
+}

@@ -1,0 +1,11 @@
+// Any bytes through the native picture reader.
+#include <cstddef>
+#include <cstdint>
+
+#include "document/native_format.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    mirabel::CPicture picture;
+    mirabel::ReadPictureMemory(data, size, picture, nullptr);
+    return 0;
+}

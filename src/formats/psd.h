@@ -1,0 +1,59 @@
+// Layered PSD files: the probe that classifies a file, the reader that turns the layers of an
+// 8-bit RGB file into objects, the writer with one layer per object plus the merged image, and
+// the open choice between layers and the composite.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "model/picture.h"
+#include "platform/services/progress.h"
+
+namespace mirabel {
+
+// 0: not a PSD file we read; 1: read as one flat image; 2: RGB with two or more layers.
+int ProbePsd(const std::string& path);
+int ProbePsdMemory(const std::uint8_t* data, std::size_t size);
+
+// Appends one object per layer that has red, green and blue channels (the first record at the
+// back), with the layer's position, visibility and opacity. The picture has been emptied.
+bool ReadLayeredPsd(CPicture& picture, const std::string& path, ProgressSink* progress);
+bool ReadLayeredPsdMemory(CPicture& picture, const std::uint8_t* data, std::size_t size,
+                          ProgressSink* progress);
+
+// One layer per object (bottom first) with its name, position, visibility and transparency,
+// and the merged image of the visible objects over backgroundColor (0x00BBGGRR).
+bool WriteLayeredPsd(const CPicture& picture, const std::string& path,
+                     std::uint32_t backgroundColor, ProgressSink* progress);
+bool EncodeLayeredPsd(const CPicture& picture, std::uint32_t backgroundColor,
+                      std::vector<std::uint8_t>& out, ProgressSink* progress);
+
+// The two settings that govern how a layered file opens.
+struct PsdOpenSettings {
+    std::int32_t psdOpenFashion = 0;         // 0 layers as objects, 1 the composite image
+    std::int32_t showPsdOpenFashionTip = 1;  // ask before opening
+};
+
+// Asks how to open a layered file, showing the current settings; true on OK with the
+// settings changed to the user's answers.
+class PsdOpenChoice {
+public:
+    virtual ~PsdOpenChoice() = default;
+    virtual bool Ask(PsdOpenSettings& settings) = 0;
+};
+
+// The codec library's reader of a PSD file's merged image (a block of any depth, or null).
+using PsdCompositeLoader = DibPtr (*)(const std::string& path, ProgressSink* progress);
+
+enum class PsdOpenResult { Failed, Layers, Composite };
+
+// Opens a PSD file as the import does: the probe, then the question when the tip is on and a
+// choice is given (the command line passes none and uses the settings as they are), then
+// either the layers or the composite as one hidden object on a canvas of its size.
+PsdOpenResult OpenPsdFile(CPicture& picture, const std::string& path, PsdOpenSettings& settings,
+                          PsdOpenChoice* choice, PsdCompositeLoader composite,
+                          ProgressSink* progress);
+
+}  // namespace mirabel
