@@ -6,6 +6,7 @@
 #include <QSettings>
 
 #include "app/mirabel_app.h"
+#include "formats/format_rows.h"
 #include "platform/framework/document.h"
 #include "platform/profile/qsettings_store.h"
 #include "shell/shell_icons.h"
@@ -44,6 +45,12 @@ int RunGui(int argc, char** argv) {
 
     CDocument::SetAskSave(nullptr);
     CMirabelApp mirabel(env);
+    // The program's own formats open through the dispatch with the user's PSD choice.
+    FormatRowsContext rows;
+    rows.psdOpenFashion = &mirabel.settings().PSDOpenFashion;
+    rows.showPsdOpenFashionTip = &mirabel.settings().ShowPSDOpenFashionTip;
+    rows.defaultBackgroundColor = &mirabel.settings().DefaultBackgroundColor;
+    RegisterFormatRows(rows);
     // The picture documents with their views, and their commands.
     DocumentKind pictures(
         mirabel.settings(), mirabel.namer(), [&mirabel] { return mirabel.mainFrame(); },
