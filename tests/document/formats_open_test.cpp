@@ -1,5 +1,6 @@
 // Opening the program's own multi-image formats as documents, from files made by ImageMagick:
-// every frame of a GIF becomes an object, and a layered PSD keeps its layers' visibility.
+// every frame of a GIF becomes an object, a layered PSD keeps its layers' visibility, and Add AVI
+// appends the frames of a video made by ffmpeg.
 #include <QProcess>
 
 #include <gtest/gtest.h>
@@ -61,6 +62,33 @@ TEST_F(FormatsOpenTest, LayeredPsdKeepsItsLayersVisibility) {
     const CImageObject* top = doc.objects.Tail();
     EXPECT_EQ(top->Position(), (Point{12, 9}));
     EXPECT_EQ(top->GetSize(), (Size{6, 6}));
+}
+
+TEST_F(FormatsOpenTest, AddAviAppendsEveryFrameAsOneUndoableStep) {
+    const QString avi = dir.filePath(QStringLiteral("clip.avi"));
+    ASSERT_EQ(QProcess::execute(QStringLiteral("ffmpeg"),
+                                QStringLiteral("-v error -y -f lavfi -i testsrc=size=32x24:rate=5 "
+                                               "-frames:v 3 -c:v mjpeg")
+                                        .split(QLatin1Char(' ')) +
+                                    QStringList{avi}),
+              0);
+    env.settings.NewImageWidth = 100;
+    env.settings.NewImageHeight = 50;
+    CMirabelDoc doc(env.context);
+    ASSERT_TRUE(doc.OnNewDocument());
+    env.ui.aviFile = avi;
+    doc.OnAddAvi();
+    ASSERT_EQ(doc.objects.Count(), 4u);
+    EXPECT_EQ(doc.canvasWidth, 100);  // the canvas keeps its size
+    for (std::size_t i = 1; i < 4; ++i) {
+        EXPECT_EQ(doc.objects.At(i)->GetSize(), (Size{32, 24}));
+        EXPECT_EQ(doc.objects.At(i)->Visible(), i == 1) << i;
+        EXPECT_TRUE(doc.objects.At(i)->Selected());
+        EXPECT_EQ(doc.objects.At(i)->Buffer()->Name(), "Obj - " + std::to_string(i + 1));
+    }
+    EXPECT_EQ(doc.UndoMenuText(), QStringLiteral("Undo Add AVI"));
+    doc.OnEditUndo();
+    EXPECT_EQ(doc.objects.Count(), 1u);
 }
 
 }  // namespace
