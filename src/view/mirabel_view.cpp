@@ -4,6 +4,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <cstring>
@@ -337,6 +338,17 @@ void CMirabelView::mouseDoubleClickEvent(QMouseEvent* event) {
         tool_->OnDoubleClick(*this, MakeEvent(client, event->buttons(), event->modifiers()));
     else
         mousePressEvent(event);
+}
+
+void CMirabelView::wheelEvent(QWheelEvent* event) {
+    if (!(event->modifiers() & Qt::ControlModifier)) {
+        QAbstractScrollArea::wheelEvent(event);
+        return;
+    }
+    const int steps = event->angleDelta().y();
+    if (steps > 0) ZoomIn();
+    else if (steps < 0) ZoomOut();
+    event->accept();
 }
 
 }  // namespace mirabel

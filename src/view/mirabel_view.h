@@ -105,6 +105,8 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    // Ctrl with the wheel steps the zoom, as in other editors; the wheel alone scrolls.
+    void wheelEvent(QWheelEvent* event) override;
 
 private:
     void ComputeLayout();

@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 #include <QPrinter>
 #include <QScrollBar>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -124,6 +125,24 @@ TEST_F(ViewTest, ZoomCommandsStepEnableAndCheck) {
     active = nullptr;
     commands.UpdateAll();
     EXPECT_FALSE(commands.Action(cmd::kZoomIn2)->isEnabled());
+}
+
+TEST_F(ViewTest, CtrlWheelStepsTheZoomAndThePlainWheelScrolls) {
+    auto view = MakeView(1000, 1000);
+    auto wheel = [&](int delta, Qt::KeyboardModifiers mods) {
+        QWheelEvent e(QPointF(10, 10), view->viewport()->mapToGlobal(QPointF(10, 10)), QPoint(),
+                      QPoint(0, delta), Qt::NoButton, mods, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(view->viewport(), &e);
+    };
+    wheel(120, Qt::ControlModifier);
+    EXPECT_EQ(view->zoom(), 2);
+    wheel(-120, Qt::ControlModifier);
+    wheel(-120, Qt::ControlModifier);
+    EXPECT_EQ(view->zoom(), -2);
+    EXPECT_EQ(view->verticalScrollBar()->value(), 0);
+    wheel(-120, Qt::NoModifier);
+    EXPECT_EQ(view->zoom(), -2);
+    EXPECT_GT(view->verticalScrollBar()->value(), 0);
 }
 
 TEST_F(ViewTest, AnyPartPaintsTheSamePixelsAsTheWholeWindow) {
