@@ -55,15 +55,14 @@ int RunGui(int argc, char** argv) {
     DocumentKind pictures(
         mirabel.settings(), mirabel.namer(), [&mirabel] { return mirabel.mainFrame(); },
         ImageOpenFilter());
+    pictures.SetOpener([&mirabel](const QString& path) { return mirabel.OpenDocumentFile(path); });
     mirabel.SetDocumentKind(pictures.documentFactory(), pictures.viewFactory());
     pictures.RegisterCommands(mirabel.commands());
     if (!mirabel.InitInstance(QApplication::arguments())) {
         mirabel.ExitInstance();
         return 1;
     }
-    pictures.AcceptDrops(mirabel.mainFrame(), [&mirabel](const QString& path) {
-        return mirabel.OpenDocumentFile(path);
-    });
+    pictures.AcceptDrops(mirabel.mainFrame());
     const int result = app.exec();
     mirabel.ExitInstance();
     return result;

@@ -29,8 +29,8 @@ public:
     virtual QString AskSaveFileName(const QString& proposed) = 0;
     // "Add Image File(s)": several image files; empty when cancelled.
     virtual QStringList AskImageFiles() = 0;
-    // "Add AVI": one video file; empty when cancelled.
-    virtual QString AskAviFile() = 0;
+    // A video file ("Add AVI", "Open AVI File"), the dialog titled caption; empty when cancelled.
+    virtual QString AskAviFile(const QString& caption) = 0;
     // The "Resize Image" dialog for a canvas of w0 x h0; false when cancelled.
     virtual bool AskResize(int w0, int h0, bool keepRatio, ResizeChoice& choice) = 0;
 

@@ -159,7 +159,7 @@ void CMirabelDoc::OnAddImages() {
 
 void CMirabelDoc::OnAddAvi() {
     if (!context_.ui) return;
-    const QString path = context_.ui->AskAviFile();
+    const QString path = context_.ui->AskAviFile(QStringLiteral("Add AVI"));
     if (!path.isEmpty()) AddImageFiles({path}, false);
 }
 

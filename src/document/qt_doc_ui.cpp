@@ -46,8 +46,8 @@ QStringList QtDocumentUi::AskImageFiles() {
     return GetOpenFileNames(frame_(), QStringLiteral("Add Image File(s)"), openFilter_);
 }
 
-QString QtDocumentUi::AskAviFile() {
-    return GetOpenFileName(frame_(), QStringLiteral("Add AVI"), AviOpenFilter());
+QString QtDocumentUi::AskAviFile(const QString& caption) {
+    return GetOpenFileName(frame_(), caption, AviOpenFilter());
 }
 
 bool QtDocumentUi::AskResize(int w0, int h0, bool keepRatio, ResizeChoice& choice) {

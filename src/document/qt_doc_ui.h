@@ -26,7 +26,7 @@ public:
     bool AskNewImage(AppSettings& settings) override;
     QString AskSaveFileName(const QString& proposed) override;
     QStringList AskImageFiles() override;
-    QString AskAviFile() override;
+    QString AskAviFile(const QString& caption) override;
     bool AskResize(int w0, int h0, bool keepRatio, ResizeChoice& choice) override;
     ProgressSink* BeginProgress(const QString& label) override;
     void EndProgress() override;

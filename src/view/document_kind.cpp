@@ -8,6 +8,8 @@
 
 #include "document/doc_commands.h"
 #include "platform/framework/child_frame.h"
+#include "platform/framework/command_table.h"
+#include "shell/command_ids.h"
 #include "shell/main_frame.h"
 #include "shell/progress_status_bar.h"
 #include "view/mirabel_view.h"
@@ -73,10 +75,16 @@ CMirabelView* DocumentKind::ActiveView() const {
 void DocumentKind::RegisterCommands(CommandTable& commands) {
     RegisterDocumentCommands(commands, [this] { return ActiveDocument(); });
     RegisterViewCommands(commands, [this] { return ActiveView(); });
+    commands.Register(cmd::kFileOpenAvi, [this] { OnOpenAvi(); });
 }
 
-void DocumentKind::AcceptDrops(CMainFrame* frame, std::function<bool(const QString&)> open) {
-    open_ = std::move(open);
+void DocumentKind::OnOpenAvi() {
+    if (!open_ || !context_.ui) return;
+    const QString path = context_.ui->AskAviFile(QStringLiteral("Open AVI File"));
+    if (!path.isEmpty()) open_(path);
+}
+
+void DocumentKind::AcceptDrops(CMainFrame* frame) {
     frame->setAcceptDrops(true);
     frame->installEventFilter(this);
 }

@@ -27,10 +27,16 @@ public:
 
     CDocTemplate::DocumentFactory documentFactory();
     CDocTemplate::ViewFactory viewFactory();
+    // How a file becomes a new document: the application's open (recent-file list and all).
+    void SetOpener(std::function<bool(const QString&)> open) { open_ = std::move(open); }
+    // The document and view commands, and "Open AVI File" through the opener.
     void RegisterCommands(CommandTable& commands);
+    void OnOpenAvi();
     // Image files dropped anywhere on the main window are opened, each as its own document.
-    void AcceptDrops(CMainFrame* frame, std::function<bool(const QString&)> open);
+    void AcceptDrops(CMainFrame* frame);
 
+
+    // Tests put a scripted user interface into the context.
     DocumentContext& context() { return context_; }
     CMirabelDoc* ActiveDocument() const;
     CMirabelView* ActiveView() const;

@@ -38,6 +38,7 @@ public:
     std::vector<QString> proposedNames;
     QStringList imageFiles;
     QString aviFile;
+    QString aviCaption;
     bool resizeOk = false;
     ResizeChoice resizeChoice;
     int resizeW0 = 0, resizeH0 = 0;
@@ -59,7 +60,10 @@ public:
         return saveName;
     }
     QStringList AskImageFiles() override { return imageFiles; }
-    QString AskAviFile() override { return aviFile; }
+    QString AskAviFile(const QString& caption) override {
+        aviCaption = caption;
+        return aviFile;
+    }
     bool AskResize(int w0, int h0, bool keep, ResizeChoice& choice) override {
         resizeW0 = w0;
         resizeH0 = h0;

@@ -78,6 +78,7 @@ TEST_F(FormatsOpenTest, AddAviAppendsEveryFrameAsOneUndoableStep) {
     ASSERT_TRUE(doc.OnNewDocument());
     env.ui.aviFile = avi;
     doc.OnAddAvi();
+    EXPECT_EQ(env.ui.aviCaption, QStringLiteral("Add AVI"));
     ASSERT_EQ(doc.objects.Count(), 4u);
     EXPECT_EQ(doc.canvasWidth, 100);  // the canvas keeps its size
     for (std::size_t i = 1; i < 4; ++i) {

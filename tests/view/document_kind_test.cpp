@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "../document/doc_test_support.h"
 #include "app/settings.h"
 #include "model/naming.h"
 #include "platform/framework/child_frame.h"
@@ -53,17 +54,18 @@ TEST(DocumentKindTest, DocumentsComeWithTheirViewAndCommandsReachTheWorkingOne) 
     delete frame;
 }
 
-TEST(DocumentKindTest, DroppedFilesAreOpened) {
+TEST(DocumentKindTest, DroppedFilesAndOpenAviAreOpened) {
     AppSettings settings;
     ObjectNamer namer;
     CommandTable commands;
     CMainFrame frame(&commands);
     DocumentKind kind(settings, namer, [&frame] { return &frame; }, QString());
     QStringList opened;
-    kind.AcceptDrops(&frame, [&](const QString& path) {
+    kind.SetOpener([&](const QString& path) {
         opened << path;
         return true;
     });
+    kind.AcceptDrops(&frame);
     EXPECT_TRUE(frame.acceptDrops());
 
     QMimeData files;
@@ -76,6 +78,18 @@ TEST(DocumentKindTest, DroppedFilesAreOpened) {
     QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(&frame, &drop);
     EXPECT_EQ(opened, QStringList({QStringLiteral("/pictures/a.png"), QStringLiteral("/pictures/c.mrb")}));
+
+    // Open AVI File asks for a video and opens it the same way.
+    testing::FakeDocumentUi ui;
+    kind.context().ui = &ui;
+    ui.aviFile = QStringLiteral("/videos/clip.avi");
+    kind.RegisterCommands(commands);
+    commands.Execute(cmd::kFileOpenAvi);
+    EXPECT_EQ(ui.aviCaption, QStringLiteral("Open AVI File"));
+    EXPECT_EQ(opened.back(), QStringLiteral("/videos/clip.avi"));
+    ui.aviFile.clear();
+    commands.Execute(cmd::kFileOpenAvi);
+    EXPECT_EQ(opened.size(), 3);
 
     QMimeData text;
     text.setText(QStringLiteral("not a file"));
