@@ -1,10 +1,12 @@
 // The view's paint path (face fill, bevel, checkerboard, objects, selection frames and the copy
 // into the window image) on a 2000 x 2000 picture of ten overlapping objects, next to Draw alone
-// on the same objects and the same visible part. Prints view / Draw ratios at the end.
+// on the same objects and the same visible part. Prints view / Draw ratios at the end (run with
+// --benchmark_repetitions=N to take the fastest of N).
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <random>
@@ -100,11 +102,16 @@ BENCHMARK(BM_DrawOnly)->Arg(1)->Arg(4)->Arg(-4)->Unit(benchmark::kMillisecond);
 
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
-    std::map<std::string, double> seconds;
+    std::map<std::string, double> fastestMs;
     void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs)
-            if (r.run_type == Run::RT_Iteration) seconds[r.benchmark_name()] = r.GetAdjustedRealTime();
         ConsoleReporter::ReportRuns(runs);
+        // With --benchmark_repetitions the fastest repetition counts: other load only adds time.
+        for (const Run& r : runs) {
+            if (r.error_occurred || r.run_type != Run::RT_Iteration) continue;
+            const double ms = r.GetAdjustedRealTime();
+            const auto [it, added] = fastestMs.emplace(r.benchmark_name(), ms);
+            if (!added) it->second = std::min(it->second, ms);
+        }
     }
 };
 
@@ -116,7 +123,7 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    auto& t = reporter.seconds;
+    auto& t = reporter.fastestMs;
     const QSize client = Shared().view->viewport()->size();
     std::printf("\nview paint / Draw alone, client %dx%d (goal < 1.3)\n", client.width(), client.height());
     for (const char* zoom : {"1", "4", "-4"}) {
