@@ -24,8 +24,16 @@ struct ShownMessage {
     MessageIcon icon;
 };
 
+// Keeps every progress report.
+class RecordingProgress : public ProgressSink {
+public:
+    std::vector<int> reports;
+    void ReportProgress(int percent) override { reports.push_back(percent); }
+};
+
 class FakeDocumentUi : public DocumentUi {
 public:
+    RecordingProgress progress;
     std::vector<ShownMessage> messages;
     std::vector<QString> progressLabels;
     int openProgress = 0;
@@ -74,7 +82,7 @@ public:
     ProgressSink* BeginProgress(const QString& label) override {
         progressLabels.push_back(label);
         ++openProgress;
-        return nullptr;
+        return &progress;
     }
     void EndProgress() override { --openProgress; }
 };

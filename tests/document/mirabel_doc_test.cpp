@@ -1,6 +1,8 @@
 // The document's life: New with and without the dialog, Open, Save, the Close prompt, Add
 // Image(s), Undo and Redo, the object commands and Resize Image.
 #include <QFile>
+
+#include <algorithm>
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
@@ -152,6 +154,12 @@ TEST_F(DocTest, OpenNativeKeepsNamesAndVisibility) {
 
     CMirabelDoc doc(env.context);
     ASSERT_TRUE(doc.OnOpenDocument(path));
+    // The bar starts at 0 and the reader moves it on.
+    ASSERT_GE(env.ui.progress.reports.size(), 2u);
+    EXPECT_EQ(env.ui.progress.reports.front(), 0);
+    EXPECT_GT(env.ui.progress.reports.back(), 0);
+    EXPECT_TRUE(std::is_sorted(env.ui.progress.reports.begin(), env.ui.progress.reports.end()));
+    EXPECT_EQ(env.ui.progressLabels.back(), QStringLiteral("Reading file two.mrb"));
     ASSERT_EQ(doc.objects.Count(), 2u);
     EXPECT_EQ(doc.objects.At(0)->Buffer()->Name(), "back");
     EXPECT_FALSE(doc.objects.At(0)->Visible());
