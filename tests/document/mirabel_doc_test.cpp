@@ -1,9 +1,9 @@
 // The document's life: New with and without the dialog, Open, Save, the Close prompt, Add
 // Image(s), Undo and Redo, the object commands and Resize Image.
 #include <QFile>
+#include <QFileInfo>
 
 #include <algorithm>
-#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
