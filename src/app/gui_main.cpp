@@ -6,9 +6,11 @@
 #include <QSettings>
 
 #include "app/mirabel_app.h"
+#include "formats/format_rows.h"
 #include "platform/framework/document.h"
 #include "platform/profile/qsettings_store.h"
 #include "shell/shell_icons.h"
+#include "view/document_kind.h"
 
 namespace mirabel {
 
@@ -43,10 +45,24 @@ int RunGui(int argc, char** argv) {
 
     CDocument::SetAskSave(nullptr);
     CMirabelApp mirabel(env);
+    // The program's own formats open through the dispatch with the user's PSD choice.
+    FormatRowsContext rows;
+    rows.psdOpenFashion = &mirabel.settings().PSDOpenFashion;
+    rows.showPsdOpenFashionTip = &mirabel.settings().ShowPSDOpenFashionTip;
+    rows.defaultBackgroundColor = &mirabel.settings().DefaultBackgroundColor;
+    RegisterFormatRows(rows);
+    // The picture documents with their views, and their commands.
+    DocumentKind pictures(
+        mirabel.settings(), mirabel.namer(), [&mirabel] { return mirabel.mainFrame(); },
+        ImageOpenFilter());
+    pictures.SetOpener([&mirabel](const QString& path) { return mirabel.OpenDocumentFile(path); });
+    mirabel.SetDocumentKind(pictures.documentFactory(), pictures.viewFactory());
+    pictures.RegisterCommands(mirabel.commands());
     if (!mirabel.InitInstance(QApplication::arguments())) {
         mirabel.ExitInstance();
         return 1;
     }
+    pictures.AcceptDrops(mirabel.mainFrame());
     const int result = app.exec();
     mirabel.ExitInstance();
     return result;

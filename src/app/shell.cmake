@@ -7,7 +7,7 @@ add_library(mirabel_gui_app STATIC
 set_target_properties(mirabel_gui_app PROPERTIES AUTOMOC ON)
 target_include_directories(mirabel_gui_app PUBLIC ${CMAKE_SOURCE_DIR}/src)
 target_link_libraries(mirabel_gui_app PUBLIC
-  mirabel_shell_dialogs mirabel_shell mirabel_settings mirabel_profile_qsettings mirabel_model
+  mirabel_view mirabel_formats_rows mirabel_shell_dialogs mirabel_shell mirabel_settings mirabel_profile_qsettings mirabel_model
   Qt6::Widgets Qt6::PrintSupport)
 
 add_executable(mirabel-gui ${CMAKE_CURRENT_LIST_DIR}/gui_entry.cpp)

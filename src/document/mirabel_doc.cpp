@@ -1,0 +1,308 @@
+#include "document/mirabel_doc.h"
+
+#include <QFileInfo>
+
+#include "app/settings.h"
+#include "document/dispatch.h"
+#include "document/doc_ui.h"
+#include "document/native_format.h"
+#include "effects/kernels.h"
+#include "model/composite.h"
+#include "undo/list_actions.h"
+#include "undo/view_actions.h"
+
+namespace mirabel {
+
+namespace {
+
+// The New Image size: a stored value outside 1..2000 falls back to its default.
+int NewImageLength(int stored, int fallback) {
+    return stored >= 1 && stored <= 2000 ? stored : fallback;
+}
+
+std::string ToStd(const QString& s) { return s.toStdString(); }
+
+}  // namespace
+
+CMirabelDoc::CMirabelDoc(DocumentContext& context, QObject* parent)
+    : CDocument(parent), context_(context), history_(context.settings) {
+    SetNamer(context_.namer);
+    SetObserver(this);
+}
+
+CMirabelDoc::~CMirabelDoc() {
+    // The history goes first: its actions hold references to objects of the list.
+    history_.Clear();
+    objects.RemoveAll();
+}
+
+bool CMirabelDoc::OnNewDocument() {
+    AppSettings fallback;
+    AppSettings& settings = context_.settings ? *context_.settings : fallback;
+    if (context_.firstNewDone) {
+        if (!context_.ui || !context_.ui->AskNewImage(settings)) return false;
+    }
+    context_.firstNewDone = true;
+
+    const AppSettings defaults;
+    const int width = NewImageLength(settings.NewImageWidth, defaults.NewImageWidth);
+    const int height = NewImageLength(settings.NewImageHeight, defaults.NewImageHeight);
+    const bool transparent = settings.InitTransparent != 0;
+
+    if (context_.namer) context_.namer->Reset();
+    history_.Clear();
+    Reset();
+    DibPtr dib = CreateFilledDib(width, height, std::uint32_t(settings.InitColor) & 0xFFFFFF,
+                                 transparent ? 0 : 255);
+    if (!dib) return false;
+    canvasWidth = width;
+    canvasHeight = height;
+    auto buffer = MakeRef<CPixelBuffer>();
+    buffer->SetDib(std::move(dib));
+    buffer->SetSelected(true);
+    if (context_.namer) buffer->SetName(context_.namer->NextObjectName());
+    auto object = MakeRef<CImageObject>();
+    object->SetBuffer(buffer.get());
+    object->SetPosition(0, 0);
+    object->SetVisible(true);
+    objects.AddTail(object.get());
+    nativeLoaded_ = psdLayersLoaded_ = false;
+    SetModifiedFlag(false);
+    return true;
+}
+
+bool CMirabelDoc::OnOpenDocument(const QString& path) {
+    DocumentUi* ui = context_.ui;
+    ProgressSink* progress =
+        ui ? ui->BeginProgress(QStringLiteral("Reading file ") + QFileInfo(path).fileName())
+           : nullptr;
+    ReportProgress(progress, 0);
+    if (view_) view_->ClearSelectionState();
+    history_.Clear();
+    nativeLoaded_ = psdLayersLoaded_ = false;
+    if (context_.namer) context_.namer->Reset();
+    Reset();
+
+    LoadOutcome outcome;
+    const bool ok = LoadImageFile(*this, ToStd(path), progress, &outcome);
+    SetModifiedFlag(false);
+    if (ui) ui->EndProgress();
+    if (!ok) {
+        // Without a word the user could not tell a broken file from a cancelled open.
+        ShowError(QStringLiteral("Load file %1 fail!").arg(path));
+        return false;
+    }
+    nativeLoaded_ = !outcome.renameObjects;
+    psdLayersLoaded_ = outcome.renameObjects && !outcome.showFirstObject;
+    if (outcome.renameObjects) {
+        // Readers of single images already drew a name; the opened objects count from 1.
+        if (context_.namer) context_.namer->Reset();
+        NameAllObjects();
+    }
+    if (outcome.showFirstObject) ShowFirstObject();
+    SetPath(path);
+    return true;
+}
+
+bool CMirabelDoc::OnSaveDocument(const QString& path) { return WriteNative(path); }
+
+bool CMirabelDoc::DoFileSave() {
+    const QFileInfo info(path());
+    if (!path().isEmpty() && info.suffix().compare(QStringLiteral("mrb"), Qt::CaseInsensitive) == 0 &&
+        info.isFile() && info.isWritable())
+        return WriteNative(path());
+    return OnFileSave();
+}
+
+QString CMirabelDoc::ProposedSaveName(const QString& path) {
+    if (path.isEmpty()) return QString();
+    const QFileInfo info(path);
+    const QString name = info.fileName();
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    const QString base = dot >= 0 ? name.left(dot) : name;
+    const QString dir = path.left(path.size() - name.size());
+    return dir + base + QStringLiteral(".mrb");
+}
+
+bool CMirabelDoc::OnFileSave() {
+    if (!context_.ui) return false;
+    const QString chosen = context_.ui->AskSaveFileName(ProposedSaveName(path()));
+    if (chosen.isEmpty()) return false;
+    return WriteNative(chosen);
+}
+
+bool CMirabelDoc::WriteNative(const QString& target) {
+    DocumentUi* ui = context_.ui;
+    ProgressSink* progress =
+        ui ? ui->BeginProgress(QStringLiteral("Saving file ") + QFileInfo(target).fileName())
+           : nullptr;
+    const bool ok = WritePictureFile(ToStd(target), *this, progress);
+    if (ui) ui->EndProgress();
+    if (ok) {
+        SetModifiedFlag(false);
+    } else {
+        ShowError(QStringLiteral("Save to file %1 fail!").arg(target));
+    }
+    return ok;
+}
+
+void CMirabelDoc::ShowError(const QString& text) {
+    if (context_.ui)
+        context_.ui->MessageBox(ToStd(text), "Error", MessageIcon::Error, MessageButtons::Ok);
+}
+
+void CMirabelDoc::OnAddImages() {
+    if (!context_.ui) return;
+    const QStringList paths = context_.ui->AskImageFiles();
+    if (!paths.isEmpty()) AddImageFiles(paths, true);
+}
+
+void CMirabelDoc::OnAddAvi() {
+    if (!context_.ui) return;
+    const QString path = context_.ui->AskAviFile(QStringLiteral("Add AVI"));
+    if (!path.isEmpty()) AddImageFiles({path}, false);
+}
+
+bool CMirabelDoc::AddImageFiles(const QStringList& paths, bool fromImages) {
+    auto action = std::make_unique<CObjectListAction>(fromImages ? ObjectListKind::AddImageFiles
+                                                                 : ObjectListKind::AddAvi);
+    action->Snapshot(objects);
+    ClearSelection();
+    for (const QString& path : paths) {
+        CPicture loaded;
+        LoadOutcome outcome;
+        if (!LoadImageFile(loaded, ToStd(path), nullptr, &outcome)) {
+            ShowError(QStringLiteral("Load file %1 fail!").arg(path));
+            // Objects of the earlier files stay; show them, but record nothing.
+            RepaintView();
+            RefillObjectsPanel();
+            return false;
+        }
+        if (outcome.showFirstObject) loaded.ShowFirstObject();
+        for (const RefPtr<CImageObject>& object : loaded.objects) {
+            if (CPixelBuffer* buffer = object->Buffer()) {
+                if (context_.namer) buffer->SetName(context_.namer->NextObjectName());
+                buffer->SetSelected(true);
+            }
+            objects.AddTail(object.get());
+        }
+    }
+    RecordAction(std::move(action));
+    RepaintView();
+    RefillObjectsPanel();
+    return true;
+}
+
+void CMirabelDoc::RecordAction(std::unique_ptr<CUndoAction> action) {
+    action->SetDocument(this);
+    history_.AddAction(std::move(action));
+    SetModifiedFlag(true);
+}
+
+void CMirabelDoc::OnEditUndo() {
+    if (history_.Undo()) SetModifiedFlag(true);
+}
+
+void CMirabelDoc::OnEditRedo() {
+    if (history_.Redo()) SetModifiedFlag(true);
+}
+
+QString CMirabelDoc::UndoMenuText() const { return QString::fromStdString(history_.UndoMenuText()); }
+QString CMirabelDoc::RedoMenuText() const { return QString::fromStdString(history_.RedoMenuText()); }
+
+bool CMirabelDoc::CheckObjectCommand() {
+    if (CountVisible() == 0) {
+        if (context_.ui)
+            context_.ui->MessageBox("A object must be present at least!", "",
+                                    MessageIcon::Information, MessageButtons::Ok);
+        return false;
+    }
+    if (CountSelectedVisible() == 0) {
+        if (context_.ui)
+            context_.ui->MessageBox("A object must be selected at least!", "",
+                                    MessageIcon::Information, MessageButtons::Ok);
+        return false;
+    }
+    return true;
+}
+
+void CMirabelDoc::ApplyPixelKernel(PixelKind kind, Kernel kernel) {
+    if (!CheckObjectCommand()) return;
+    auto action = std::make_unique<CPixelAction>(kind);
+    std::vector<Rect> changed;
+    for (const RefPtr<CImageObject>& object : objects) {
+        if (!object->Visible() || !object->Selected()) continue;
+        CPixelBuffer* buffer = object->Buffer();
+        if (!buffer->Dib()) continue;
+        DibPtr result = kernel(buffer->Dib());
+        // Out of memory ends the command here; what was changed so far stays undoable.
+        if (!result) break;
+        action->RecordImage(buffer, buffer->SetDib(std::move(result)));
+        changed.push_back(object->GetRect());
+    }
+    if (action->Count() == 0) return;
+    RecordAction(std::move(action));
+    for (const Rect& r : changed) InvalidateCanvasRect(r);
+    RefreshObjectsPanel();
+}
+
+void CMirabelDoc::OnGray() { ApplyPixelKernel(PixelKind::Gray, &GrayDib); }
+void CMirabelDoc::OnNegative() { ApplyPixelKernel(PixelKind::Negative, &NegativeDib); }
+void CMirabelDoc::OnMirrorHorizontally() {
+    ApplyPixelKernel(PixelKind::MirrorHorizontally, &MirrorHorizontalDib);
+}
+void CMirabelDoc::OnMirrorVertically() {
+    ApplyPixelKernel(PixelKind::MirrorVertically, &MirrorVerticalDib);
+}
+
+void CMirabelDoc::OnResizeImage() {
+    if (!context_.ui) return;
+    AppSettings fallback;
+    AppSettings& settings = context_.settings ? *context_.settings : fallback;
+    ResizeChoice choice;
+    if (!context_.ui->AskResize(canvasWidth, canvasHeight, settings.KeepAspectWhenResizing != 0,
+                                choice))
+        return;
+    settings.KeepAspectWhenResizing = choice.keepRatio ? 1 : 0;
+    if (choice.width == canvasWidth && choice.height == canvasHeight) return;
+    if (choice.width < 1 || choice.height < 1) return;
+    RecordAction(std::make_unique<CCanvasSizeAction>(canvasWidth, canvasHeight));
+    canvasWidth = choice.width;
+    canvasHeight = choice.height;
+    CanvasSizeChanged();
+}
+
+void CMirabelDoc::RepaintView() {
+    if (view_) view_->RepaintAll();
+}
+
+void CMirabelDoc::InvalidateCanvasRect(const Rect& canvasRect) {
+    if (view_) view_->InvalidateCanvasRect(canvasRect);
+}
+
+void CMirabelDoc::CanvasSizeChanged() {
+    if (view_) view_->CanvasSizeChanged();
+}
+
+void CMirabelDoc::RefillObjectsPanel() { emit objectsRefilled(); }
+void CMirabelDoc::RefreshObjectsPanel() { emit objectsRefreshed(); }
+
+bool CMirabelDoc::PanelListsAllObjects() const {
+    return !context_.settings || context_.settings->ShowAllItems != 0;
+}
+
+bool CMirabelDoc::PanelListsObject(const CImageObject& object) const {
+    return PanelListsAllObjects() || object.Visible();
+}
+
+std::unique_ptr<SelectionRegion> CMirabelDoc::ExchangeSelectedArea(
+    std::unique_ptr<SelectionRegion> area) {
+    if (!view_) return area;
+    return view_->ExchangeSelectedArea(std::move(area));
+}
+
+void CMirabelDoc::OffsetSelectedArea(std::int32_t dx, std::int32_t dy) {
+    if (view_) view_->OffsetSelectedArea(dx, dy);
+}
+
+}  // namespace mirabel

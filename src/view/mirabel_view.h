@@ -1,0 +1,149 @@
+// The picture view: the document's canvas at one of fifteen zoom steps in a scrollable window,
+// centred when the window is larger than the zoomed picture, inside a sunken bevel. It paints
+// only what needs painting, through one off-screen image, hands mouse input to the current tool
+// and reports the pointer's canvas position on the status bar.
+#pragma once
+
+#include <QAbstractScrollArea>
+#include <QImage>
+#include <QPointer>
+#include <QRect>
+
+#include <functional>
+#include <memory>
+
+#include "document/mirabel_doc.h"
+#include "model/dib.h"
+#include "view/picture_render.h"
+#include "view/pointer_shape.h"
+#include "view/view_tool.h"
+
+class QPrinter;
+
+namespace mirabel {
+
+class CMirabelView : public QAbstractScrollArea, public PictureViewLink {
+    Q_OBJECT
+public:
+    explicit CMirabelView(CMirabelDoc* document, QWidget* parent = nullptr);
+    ~CMirabelView() override;
+
+    CMirabelDoc* document() const { return doc_; }
+
+    // Zoom values 1..8 magnify, -2..-8 reduce.
+    int zoom() const { return zoom_; }
+    void SetZoom(int zoom);
+    void ZoomIn();
+    void ZoomOut();
+
+    ToolMode mode() const { return mode_; }
+    void SetMode(ToolMode mode);
+    // The tool that receives the mouse input; null leaves the mode without a gesture.
+    void SetTool(std::unique_ptr<CViewTool> tool);
+    CViewTool* tool() const { return tool_.get(); }
+    std::uint32_t flags() const { return flags_; }
+    void SetFlags(std::uint32_t flags) { flags_ = flags; }
+
+    // Where the status text " x=%d y=%d" goes.
+    void SetCoordinatesSink(std::function<void(const QString&)> sink) { coordinates_ = std::move(sink); }
+
+    // The picture rectangle in view coordinates (right and bottom exclusive).
+    QRect pictureRect() const { return pictureRect_; }
+    QPoint scrollPosition() const;
+    // Conversions offered to the tools; divisions truncate toward zero.
+    QPoint ClientToView(QPoint p) const { return p + scrollPosition(); }
+    QPoint ViewToClient(QPoint p) const { return p - scrollPosition(); }
+    QPoint ViewToPicture(QPoint v) const;
+    QPoint PictureToView(QPoint p) const;
+    QPoint ClampToPicture(QPoint v) const;
+    ToolEvent MakeEvent(QPoint client, Qt::MouseButtons buttons, Qt::KeyboardModifiers mods) const;
+
+    // Scroll extent and picture rectangle, computed twice (a forced scroll bar shrinks the
+    // client area the second pass sees).
+    void UpdateScrollSizes();
+    QSize scrollExtent() const { return extent_; }
+
+    // The window's drawing of one client rectangle, as the paint event copies it to the screen.
+    // The image is the view's off-screen buffer, reused by the next call.
+    const QImage& RenderClip(const QRect& clip) const;
+    // The picture's drawing for printing: the canvas at actual size on white.
+    QImage RenderForPrint() const;
+    void PrintTo(QPrinter* printer) const;
+    void OnFilePrint();
+    void OnFilePrintPreview();
+
+    // The selected area, and the outline figure drawn through its mask (black = figure).
+    const SelectionRegion* selectedArea() const { return area_.get(); }
+    void SetSelectionFigure(DibPtr image, DibPtr mask, Point position);
+    // Builds the figure for the current zoom, after every zoom change.
+    void SetFigureBuilder(std::function<void(CMirabelView&)> build) { figureBuilder_ = std::move(build); }
+    void SetFloatingImage(const FloatingImage& floating) { floating_ = floating; }
+
+    // The pointer the view shows at a client point.
+    PointerShape PointerAt(QPoint client) const;
+
+    // PictureViewLink.
+    void RepaintAll() override;
+    void InvalidateCanvasRect(const Rect& canvasRect) override;
+    void CanvasSizeChanged() override;
+    std::unique_ptr<SelectionRegion> ExchangeSelectedArea(
+        std::unique_ptr<SelectionRegion> area) override;
+    void OffsetSelectedArea(std::int32_t dx, std::int32_t dy) override;
+    void ClearSelectionState() override;
+
+    // The client rectangle a canvas rectangle occupies at the current zoom, grown by one pixel.
+    QRect CanvasToClientRect(const Rect& canvasRect) const;
+
+signals:
+    void zoomChanged(int zoom);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    // Ctrl with the wheel steps the zoom, as in other editors; the wheel alone scrolls.
+    void wheelEvent(QWheelEvent* event) override;
+
+private:
+    void ComputeLayout();
+    void AutoScroll(QPoint client);
+    void ShowStatus(QPoint client);
+    void UpdatePointer(QPoint client);
+
+    QPointer<CMirabelDoc> doc_;
+    int zoom_ = 1;
+    ToolMode mode_ = ToolMode::Default;
+    std::uint32_t flags_ = 0;
+    std::unique_ptr<CViewTool> tool_;
+    QRect pictureRect_;
+    QSize extent_;
+    std::unique_ptr<SelectionRegion> area_;
+    DibPtr figureImage_;
+    DibPtr figureMask_;
+    Point figurePosition_;
+    FloatingImage floating_;
+    std::function<void(const QString&)> coordinates_;
+    std::function<void(CMirabelView&)> figureBuilder_;
+    // Off-screen buffers kept between paints so that a repaint allocates nothing.
+    mutable QImage offscreen_;
+    struct FrameKey {
+        QRect clip, picture;
+        QRgb face = 0;
+        bool withPicture = false;
+        bool operator==(const FrameKey&) const = default;
+    };
+    mutable FrameKey frameKey_;
+    mutable DibPtr pictureArea_;
+};
+
+// The face colour and the bevel's dark and light colours derived from it.
+struct BevelColors {
+    QRgb face, dark, light;
+};
+BevelColors BevelFromFace(QRgb face);
+
+}  // namespace mirabel
