@@ -1,4 +1,5 @@
-# The application object and the window start-up, and the window program mirabel-gui.
+# The application object and the window start-up; the program itself is `mirabel` (cli.cmake),
+# which starts the editor unless its arguments ask for a window-less run.
 find_package(Qt6 REQUIRED COMPONENTS Widgets PrintSupport)
 add_library(mirabel_gui_app STATIC
   ${CMAKE_CURRENT_LIST_DIR}/mirabel_app.cpp
@@ -10,9 +11,6 @@ target_link_libraries(mirabel_gui_app PUBLIC
   mirabel_view mirabel_formats_rows mirabel_shell_dialogs mirabel_shell mirabel_settings mirabel_profile_qsettings mirabel_model
   Qt6::Widgets Qt6::PrintSupport)
 
-add_executable(mirabel-gui ${CMAKE_CURRENT_LIST_DIR}/gui_entry.cpp)
-target_link_libraries(mirabel-gui PRIVATE mirabel_gui_app)
-
 # The user guide and the link targets beside the program in the build tree, as after install.
 set(_mirabel_data ${CMAKE_SOURCE_DIR}/resources)
 file(GLOB _mirabel_help ${_mirabel_data}/help/*)
@@ -23,10 +21,9 @@ add_custom_target(mirabel_gui_data ALL
           ${CMAKE_BINARY_DIR}/share/mirabel/about-links.ini
   DEPENDS ${_mirabel_help} ${_mirabel_data}/about-links.ini
   COMMENT "Copying the user guide")
-add_dependencies(mirabel-gui mirabel_gui_data)
 
 include(GNUInstallDirs)
-install(TARGETS mirabel-gui RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS mirabel RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${_mirabel_help} DESTINATION ${CMAKE_INSTALL_DATADIR}/mirabel/help)
 install(FILES ${_mirabel_data}/about-links.ini DESTINATION ${CMAKE_INSTALL_DATADIR}/mirabel)
 install(FILES ${_mirabel_data}/mirabel.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
