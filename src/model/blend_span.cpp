@@ -162,8 +162,27 @@ SpanFn FnFor(BlendIsa isa) {
     return BlendSpanScalar;
 }
 
-BlendIsa g_isa = BestIsa();
-SpanFn g_span = FnFor(g_isa);
+// The first call picks the best path for the processor, so the choice never depends on the
+// order in which static initialisers run.
+void ResolveAndBlend(std::uint32_t* dst, const std::uint32_t* src, std::int32_t n,
+                     std::uint32_t t);
+
+BlendIsa g_isa = BlendIsa::Scalar;
+SpanFn g_span = ResolveAndBlend;
+bool g_resolved = false;
+
+void Resolve() {
+    if (g_resolved) return;
+    g_resolved = true;
+    g_isa = BestIsa();
+    g_span = FnFor(g_isa);
+}
+
+void ResolveAndBlend(std::uint32_t* dst, const std::uint32_t* src, std::int32_t n,
+                     std::uint32_t t) {
+    Resolve();
+    g_span(dst, src, n, t);
+}
 
 }  // namespace
 
@@ -171,7 +190,10 @@ void BlendSpan(std::uint32_t* dst, const std::uint32_t* src, std::int32_t n, std
     if (n > 0 && t < 255) g_span(dst, src, n, t);
 }
 
-BlendIsa ActiveBlendIsa() { return g_isa; }
+BlendIsa ActiveBlendIsa() {
+    Resolve();
+    return g_isa;
+}
 
 bool BlendIsaAvailable(BlendIsa isa) {
     if (isa != BlendIsa::Avx2) return true;
@@ -181,6 +203,7 @@ bool BlendIsaAvailable(BlendIsa isa) {
 
 void SetBlendIsa(BlendIsa isa) {
     if (!BlendIsaAvailable(isa)) return;
+    g_resolved = true;
     g_isa = isa;
     g_span = FnFor(isa);
 }
