@@ -190,34 +190,68 @@ DibPtr CropDib(const std::uint8_t* dib32, std::int32_t left, std::int32_t top, s
     return out;
 }
 
-void FillCheckerboard(std::uint8_t* dib32, std::uint8_t red1, std::uint8_t green1,
-                      std::uint8_t blue1, std::uint8_t red2, std::uint8_t green2,
-                      std::uint8_t blue2, std::int32_t phaseX, std::int32_t phaseY) {
+namespace {
+
+// Writes one row of the checkerboard in runs of one square: pixels keep the bits of keepMask and
+// take the colour of their band. Bands divide truncating toward zero (band 0 spans -7 .. 7 and
+// the parity of a negative band is its low bit).
+void FillCheckerRow(std::uint32_t* row, std::int32_t width, std::int32_t phaseX, bool oddRow,
+                    std::uint32_t c1, std::uint32_t c2, std::uint32_t keepMask) {
+    std::int32_t x = 0;
+    while (x < width) {
+        const std::int64_t gx = std::int64_t{x} + phaseX;
+        const std::int64_t band = gx / 8;
+        const std::int64_t bandEnd = band == 0 ? 8 : gx >= 0 ? band * 8 + 8 : band * 8 + 1;
+        const std::int32_t end =
+            static_cast<std::int32_t>(std::min<std::int64_t>(width, bandEnd - phaseX));
+        const std::uint32_t colour = (((band & 1) != 0) != oddRow) ? c2 : c1;
+        for (; x < end; ++x) row[x] = (row[x] & keepMask) | colour;
+    }
+}
+
+void FillCheckerboardWith(std::uint8_t* dib32, std::uint32_t c1, std::uint32_t c2,
+                          std::int32_t phaseX, std::int32_t phaseY, bool opaque) {
     const Dib32View v = View32(dib32);
     if (v.width <= 0 || v.height <= 0) return;
-    const std::uint32_t c1 = (std::uint32_t{red1} << 16) | (std::uint32_t{green1} << 8) | blue1;
-    const std::uint32_t c2 = (std::uint32_t{red2} << 16) | (std::uint32_t{green2} << 8) | blue2;
-    // Alpha bytes are kept, so rows cannot be copied whole; each row is written in runs of one
-    // square, and rows of equal band parity repeat the same runs. Bands divide truncating toward
-    // zero (the parity of a negative band is taken from its low bit).
+    const std::uint32_t keepMask = opaque ? 0 : 0xFF000000u;
+    if (opaque) {
+        c1 |= 0xFF000000u;
+        c2 |= 0xFF000000u;
+    }
+    // With full alpha, rows of equal band parity are identical: the first of each parity is
+    // drawn and the others are copies of it.
+    const std::uint32_t* firstOfParity[2] = {nullptr, nullptr};
+    const std::size_t rowBytes = std::size_t{4} * static_cast<std::size_t>(v.width);
     for (std::int32_t y = 0; y < v.height; ++y) {
         const bool oddRow = (((std::int64_t{y} + phaseY) / 8) & 1) != 0;
         std::uint32_t* row = v.Row(y);
-        std::int32_t x = 0;
-        while (x < v.width) {
-            const std::int64_t gx = std::int64_t{x} + phaseX;
-            const std::int64_t band = gx / 8;
-            // Last x of this band: bands hold 8 columns, except band 0 spans -7 .. 7.
-            std::int64_t bandEnd;
-            if (gx >= 0) bandEnd = band * 8 + 8;
-            else bandEnd = band * 8 + 1;
-            if (band == 0) bandEnd = 8;
-            const std::int32_t end =
-                static_cast<std::int32_t>(std::min<std::int64_t>(v.width, bandEnd - phaseX));
-            const std::uint32_t colour = (((band & 1) != 0) != oddRow) ? c2 : c1;
-            for (; x < end; ++x) row[x] = (row[x] & 0xFF000000u) | colour;
+        if (opaque && firstOfParity[oddRow]) {
+            std::memcpy(row, firstOfParity[oddRow], rowBytes);
+            continue;
         }
+        FillCheckerRow(row, v.width, phaseX, oddRow, c1, c2, keepMask);
+        firstOfParity[oddRow] = row;
     }
+}
+
+std::uint32_t Rgb(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+    return (std::uint32_t{r} << 16) | (std::uint32_t{g} << 8) | b;
+}
+
+}  // namespace
+
+void FillCheckerboard(std::uint8_t* dib32, std::uint8_t red1, std::uint8_t green1,
+                      std::uint8_t blue1, std::uint8_t red2, std::uint8_t green2,
+                      std::uint8_t blue2, std::int32_t phaseX, std::int32_t phaseY) {
+    FillCheckerboardWith(dib32, Rgb(red1, green1, blue1), Rgb(red2, green2, blue2), phaseX,
+                         phaseY, false);
+}
+
+void FillCheckerboardOpaque(std::uint8_t* dib32, std::uint8_t red1, std::uint8_t green1,
+                            std::uint8_t blue1, std::uint8_t red2, std::uint8_t green2,
+                            std::uint8_t blue2, std::int32_t phaseX, std::int32_t phaseY) {
+    FillCheckerboardWith(dib32, Rgb(red1, green1, blue1), Rgb(red2, green2, blue2), phaseX,
+                         phaseY, true);
 }
 
 }  // namespace mirabel

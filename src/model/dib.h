@@ -125,5 +125,9 @@ DibPtr CropDib(const std::uint8_t* dib32, std::int32_t left, std::int32_t top, s
 void FillCheckerboard(std::uint8_t* dib32, std::uint8_t red1, std::uint8_t green1,
                       std::uint8_t blue1, std::uint8_t red2, std::uint8_t green2,
                       std::uint8_t blue2, std::int32_t phaseX, std::int32_t phaseY);
+// The same squares with every alpha set to 255, for surfaces that are shown as they are.
+void FillCheckerboardOpaque(std::uint8_t* dib32, std::uint8_t red1, std::uint8_t green1,
+                            std::uint8_t blue1, std::uint8_t red2, std::uint8_t green2,
+                            std::uint8_t blue2, std::int32_t phaseX, std::int32_t phaseY);
 
 }  // namespace mirabel
