@@ -15,8 +15,8 @@
 namespace mirabel {
 
 using kernels::Clamp;
-using kernels::IsKernelInput;
-using kernels::NewDib32;
+using kernels::PrepareSameSize;
+using kernels::SameSizeKernel;
 using kernels::ParallelRows;
 using kernels::Scratch;
 
@@ -136,17 +136,16 @@ bool BlurBand(const ConstDib32View& src, const Dib32View& dst, std::int32_t k, s
 }  // namespace
 
 DibPtr BlurDib(const std::uint8_t* dib, int size) {
-    if (!IsKernelInput(dib)) return nullptr;
-    const ConstDib32View src = ConstView32(dib);
-    DibPtr out = NewDib32(src.width, src.height);
-    if (!out) return nullptr;
-    const Dib32View dst = View32(out.get());
+    SameSizeKernel io = PrepareSameSize(dib);
+    if (!io) return nullptr;
+    const ConstDib32View& src = io.src;
+    const Dib32View& dst = io.dst;
     std::int32_t k = std::min({size, src.width, src.height});
     if (k % 2 == 0) k -= 1;
     if (k <= 1) {
         // A 1 x 1 window: every pixel is its own average.
         std::memcpy(dst.bits, src.bits, std::size_t{4} * src.width * src.height);
-        return out;
+        return std::move(io.out);
     }
     std::atomic<bool> ok{true};
     // 255 x k x k must fit the column sums.
@@ -157,7 +156,7 @@ DibPtr BlurDib(const std::uint8_t* dib, int size) {
         if (!done) ok = false;
     });
     if (!ok) return nullptr;
-    return out;
+    return std::move(io.out);
 }
 
 }  // namespace mirabel

@@ -6,16 +6,15 @@
 
 namespace mirabel {
 
-using kernels::IsKernelInput;
-using kernels::NewDib32;
+using kernels::PrepareSameSize;
+using kernels::SameSizeKernel;
 using kernels::ParallelRows;
 
 DibPtr GrayDib(const std::uint8_t* dib) {
-    if (!IsKernelInput(dib)) return nullptr;
-    const ConstDib32View src = ConstView32(dib);
-    DibPtr out = NewDib32(src.width, src.height);
-    if (!out) return nullptr;
-    const Dib32View dst = View32(out.get());
+    SameSizeKernel io = PrepareSameSize(dib);
+    if (!io) return nullptr;
+    const ConstDib32View& src = io.src;
+    const Dib32View& dst = io.dst;
     ParallelRows(src.height, src.width, [&](std::int32_t first, std::int32_t last) {
         for (std::int32_t y = first; y < last; ++y) {
             const std::uint32_t* s = src.Row(y);
@@ -32,22 +31,21 @@ DibPtr GrayDib(const std::uint8_t* dib) {
             }
         }
     });
-    return out;
+    return std::move(io.out);
 }
 
 DibPtr NegativeDib(const std::uint8_t* dib) {
-    if (!IsKernelInput(dib)) return nullptr;
-    const ConstDib32View src = ConstView32(dib);
-    DibPtr out = NewDib32(src.width, src.height);
-    if (!out) return nullptr;
-    const Dib32View dst = View32(out.get());
+    SameSizeKernel io = PrepareSameSize(dib);
+    if (!io) return nullptr;
+    const ConstDib32View& src = io.src;
+    const Dib32View& dst = io.dst;
     // Rows are contiguous in both blocks, so the pixels can be walked as one run.
     const std::int64_t count = std::int64_t{src.width} * src.height;
     ParallelRows(src.height, src.width, [&](std::int32_t first, std::int32_t last) {
         const std::int64_t begin = count * first / src.height, end = count * last / src.height;
         for (std::int64_t i = begin; i < end; ++i) dst.bits[i] = src.bits[i] ^ 0x00FFFFFFu;
     });
-    return out;
+    return std::move(io.out);
 }
 
 }  // namespace mirabel

@@ -7,8 +7,8 @@
 namespace mirabel {
 
 using kernels::Clamp;
-using kernels::IsKernelInput;
-using kernels::NewDib32;
+using kernels::PrepareSameSize;
+using kernels::SameSizeKernel;
 using kernels::ParallelRows;
 
 EmbossOffset EmbossDirection(int angle) {
@@ -31,11 +31,10 @@ EmbossOffset EmbossDirection(int angle) {
 }
 
 DibPtr EmbossDib(const std::uint8_t* dib, int elevation, int weight, int angle) {
-    if (!IsKernelInput(dib)) return nullptr;
-    const ConstDib32View src = ConstView32(dib);
-    DibPtr out = NewDib32(src.width, src.height);
-    if (!out) return nullptr;
-    const Dib32View dst = View32(out.get());
+    SameSizeKernel io = PrepareSameSize(dib);
+    if (!io) return nullptr;
+    const ConstDib32View& src = io.src;
+    const Dib32View& dst = io.dst;
     const std::int32_t w = src.width, h = src.height;
     const EmbossOffset off = EmbossDirection(angle);
     auto lum = [](std::uint32_t p) {
@@ -55,7 +54,7 @@ DibPtr EmbossDib(const std::uint8_t* dib, int elevation, int weight, int angle) 
             }
         }
     });
-    return out;
+    return std::move(io.out);
 }
 
 }  // namespace mirabel

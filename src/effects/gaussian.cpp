@@ -17,8 +17,8 @@
 
 namespace mirabel {
 
-using kernels::IsKernelInput;
-using kernels::NewDib32;
+using kernels::PrepareSameSize;
+using kernels::SameSizeKernel;
 using kernels::ParallelRows;
 using kernels::Scratch;
 
@@ -201,11 +201,10 @@ private:
 }  // namespace
 
 DibPtr GaussianBlurDib(const std::uint8_t* dib, int size) {
-    if (!IsKernelInput(dib)) return nullptr;
-    const ConstDib32View src = ConstView32(dib);
-    DibPtr out = NewDib32(src.width, src.height);
-    if (!out) return nullptr;
-    const Dib32View dst = View32(out.get());
+    SameSizeKernel io = PrepareSameSize(dib);
+    if (!io) return nullptr;
+    const ConstDib32View& src = io.src;
+    const Dib32View& dst = io.dst;
     std::int32_t k = std::min({size, src.width, src.height});
     if (k % 2 == 0) k -= 1;
     const Taps taps = MakeTaps(std::max(k, 1));
@@ -220,7 +219,7 @@ DibPtr GaussianBlurDib(const std::uint8_t* dib, int size) {
         }
     });
     if (!ok) return nullptr;
-    return out;
+    return std::move(io.out);
 }
 
 }  // namespace mirabel

@@ -54,6 +54,15 @@ DibPtr NewDib32(std::int32_t width, std::int32_t height) {
 void AllowWideVectors(bool allow) { g_wideVectors.store(allow); }
 bool WideVectorsAllowed() { return g_wideVectors.load(); }
 
+SameSizeKernel PrepareSameSize(const std::uint8_t* dib) {
+    SameSizeKernel k;
+    if (!IsKernelInput(dib)) return k;
+    k.src = ConstView32(dib);
+    k.out = NewDib32(k.src.width, k.src.height);
+    if (k.out) k.dst = View32(k.out.get());
+    return k;
+}
+
 bool IsKernelInput(const std::uint8_t* dib) {
     if (!dib) return false;
     const BitmapInfoHeader h = DibHeader(dib);

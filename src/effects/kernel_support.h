@@ -17,6 +17,16 @@ bool IsKernelInput(const std::uint8_t* dib);
 // pages, so that filling a fresh block costs a few hundred page faults instead of one per 4 KiB.
 DibPtr NewDib32(std::int32_t width, std::int32_t height);
 
+// A kernel's input and a new output block of the same size, with their top-down views; false
+// when the input is not a kernel input or memory ran out.
+struct SameSizeKernel {
+    DibPtr out;
+    ConstDib32View src;
+    Dib32View dst;
+    explicit operator bool() const { return out != nullptr; }
+};
+SameSizeKernel PrepareSameSize(const std::uint8_t* dib);
+
 inline std::int32_t Clamp(std::int32_t v, std::int32_t lo, std::int32_t hi) {
     return v < lo ? lo : (v > hi ? hi : v);
 }

@@ -7,35 +7,33 @@
 
 namespace mirabel {
 
-using kernels::IsKernelInput;
-using kernels::NewDib32;
+using kernels::PrepareSameSize;
+using kernels::SameSizeKernel;
 using kernels::ParallelRows;
 
 DibPtr MirrorHorizontalDib(const std::uint8_t* dib) {
-    if (!IsKernelInput(dib)) return nullptr;
-    const ConstDib32View src = ConstView32(dib);
-    DibPtr out = NewDib32(src.width, src.height);
-    if (!out) return nullptr;
-    const Dib32View dst = View32(out.get());
+    SameSizeKernel io = PrepareSameSize(dib);
+    if (!io) return nullptr;
+    const ConstDib32View& src = io.src;
+    const Dib32View& dst = io.dst;
     ParallelRows(src.height, src.width, [&](std::int32_t first, std::int32_t last) {
         for (std::int32_t y = first; y < last; ++y)
             std::reverse_copy(src.Row(y), src.Row(y) + src.width, dst.Row(y));
     });
-    return out;
+    return std::move(io.out);
 }
 
 DibPtr MirrorVerticalDib(const std::uint8_t* dib) {
-    if (!IsKernelInput(dib)) return nullptr;
-    const ConstDib32View src = ConstView32(dib);
-    DibPtr out = NewDib32(src.width, src.height);
-    if (!out) return nullptr;
-    const Dib32View dst = View32(out.get());
+    SameSizeKernel io = PrepareSameSize(dib);
+    if (!io) return nullptr;
+    const ConstDib32View& src = io.src;
+    const Dib32View& dst = io.dst;
     const std::size_t rowBytes = std::size_t{4} * static_cast<std::size_t>(src.width);
     ParallelRows(src.height, src.width, [&](std::int32_t first, std::int32_t last) {
         for (std::int32_t y = first; y < last; ++y)
             std::memcpy(dst.Row(y), src.Row(src.height - 1 - y), rowBytes);
     });
-    return out;
+    return std::move(io.out);
 }
 
 }  // namespace mirabel

@@ -8,23 +8,22 @@
 namespace mirabel {
 
 using kernels::Clamp;
-using kernels::IsKernelInput;
-using kernels::NewDib32;
+using kernels::PrepareSameSize;
+using kernels::SameSizeKernel;
 using kernels::ParallelRows;
 using kernels::Scratch;
 
 DibPtr SharpenDib(const std::uint8_t* dib, int amount) {
-    if (!IsKernelInput(dib)) return nullptr;
-    const ConstDib32View src = ConstView32(dib);
-    DibPtr out = NewDib32(src.width, src.height);
-    if (!out) return nullptr;
-    const Dib32View dst = View32(out.get());
+    SameSizeKernel io = PrepareSameSize(dib);
+    if (!io) return nullptr;
+    const ConstDib32View& src = io.src;
+    const Dib32View& dst = io.dst;
     const std::int32_t w = src.width, h = src.height;
     // A whole factor: 0 for amounts below 100, 1 up to 199, 2 above.
     const int f = amount / 100;
     if (f == 0) {
         std::memcpy(dst.bits, src.bits, std::size_t{4} * w * h);
-        return out;
+        return std::move(io.out);
     }
     const std::size_t rowChannels = static_cast<std::size_t>(w) * 4;
     std::atomic<bool> allOk{true};
@@ -57,7 +56,7 @@ DibPtr SharpenDib(const std::uint8_t* dib, int amount) {
         }
     });
     if (!allOk) return nullptr;
-    return out;
+    return std::move(io.out);
 }
 
 }  // namespace mirabel

@@ -6,8 +6,8 @@
 
 namespace mirabel {
 
-using kernels::IsKernelInput;
-using kernels::NewDib32;
+using kernels::PrepareSameSize;
+using kernels::SameSizeKernel;
 using kernels::ParallelRows;
 
 SunspotCentre SunspotLightPoint(int width, int height, int horizontal, int vertical) {
@@ -19,11 +19,10 @@ SunspotCentre SunspotLightPoint(int width, int height, int horizontal, int verti
 }
 
 DibPtr SunspotDib(const std::uint8_t* dib, int horizontal, int vertical, int brightness) {
-    if (!IsKernelInput(dib)) return nullptr;
-    const ConstDib32View src = ConstView32(dib);
-    DibPtr out = NewDib32(src.width, src.height);
-    if (!out) return nullptr;
-    const Dib32View dst = View32(out.get());
+    SameSizeKernel io = PrepareSameSize(dib);
+    if (!io) return nullptr;
+    const ConstDib32View& src = io.src;
+    const Dib32View& dst = io.dst;
     const std::int32_t w = src.width, h = src.height;
     const SunspotCentre c = SunspotLightPoint(w, h, horizontal, vertical);
     const std::int64_t left = c.x, right = std::int64_t{w} - 1 - c.x;
@@ -56,7 +55,7 @@ DibPtr SunspotDib(const std::uint8_t* dib, int horizontal, int vertical, int bri
             }
         }
     });
-    return out;
+    return std::move(io.out);
 }
 
 }  // namespace mirabel
