@@ -6,10 +6,10 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
-#include <random>
 #include <string>
 #include <vector>
 
+#include "mixed_alpha.h"
 #include "model/composite.h"
 #include "model/picture.h"
 
@@ -19,27 +19,10 @@ namespace {
 
 constexpr int kSize = 4096;
 
-// 30 % transparent, 30 % opaque, the rest partial, in runs like a real cut-out's edges.
-DibPtr MixedAlpha() {
-    DibPtr d = CreateDib(kSize, kSize, 32, 0);
-    std::mt19937 rng(3);
-    std::uint32_t* p = View32(d.get()).bits;
-    const std::size_t n = std::size_t(kSize) * kSize;
-    for (std::size_t i = 0; i < n;) {
-        const std::uint32_t kind = rng() % 10;
-        const std::size_t run = 1 + rng() % 16;
-        for (std::size_t k = 0; k < run && i < n; ++k, ++i) {
-            const std::uint32_t a = kind < 3 ? 0 : kind < 6 ? 255 : 1 + rng() % 254;
-            p[i] = (a << 24) | (rng() & 0xFFFFFF);
-        }
-    }
-    return d;
-}
-
 DibPtr Opaque() { return CreateFilledDib(kSize, kSize, 0x336699, 255); }
 
 const DibPtr& MixedSource() {
-    static DibPtr d = MixedAlpha();
+    static DibPtr d = bench::MixedAlphaImage(kSize, kSize, 3);
     return d;
 }
 

@@ -9,11 +9,11 @@
 #include <algorithm>
 #include <cstdio>
 #include <map>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "app/settings.h"
+#include "mixed_alpha.h"
 #include "document/doc_ui.h"
 #include "document/mirabel_doc.h"
 #include "model/composite.h"
@@ -25,22 +25,6 @@ namespace {
 
 constexpr int kCanvas = 2000;
 constexpr int kClientW = 1600, kClientH = 1000;
-
-DibPtr MixedAlpha(int w, int h, unsigned seed) {
-    DibPtr d = CreateDib(w, h, 32, 0);
-    std::mt19937 rng(seed);
-    std::uint32_t* p = View32(d.get()).bits;
-    const std::size_t n = std::size_t(w) * h;
-    for (std::size_t i = 0; i < n;) {
-        const std::uint32_t kind = rng() % 10;
-        const std::size_t run = 1 + rng() % 16;
-        for (std::size_t k = 0; k < run && i < n; ++k, ++i) {
-            const std::uint32_t a = kind < 3 ? 0 : kind < 6 ? 255 : 1 + rng() % 254;
-            p[i] = (a << 24) | (rng() & 0xFFFFFF);
-        }
-    }
-    return d;
-}
 
 struct Fixture {
     AppSettings settings;
@@ -55,7 +39,7 @@ struct Fixture {
         doc->canvasWidth = doc->canvasHeight = kCanvas;
         for (int i = 0; i < 10; ++i) {
             auto buffer = MakeRef<CPixelBuffer>();
-            buffer->SetDib(MixedAlpha(900, 900, 7 + i));
+            buffer->SetDib(bench::MixedAlphaImage(900, 900, 7 + i));
             buffer->SetSelected(i % 3 == 0);
             auto object = MakeRef<CImageObject>();
             object->SetBuffer(buffer.get());
