@@ -95,9 +95,14 @@ void Register() {
     };
     for (const Case& c : cases) {
         benchmark::RegisterBenchmark((std::string(c.name) + "/mirabel").c_str(), Convert, c.ours)
-            ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
-        benchmark::RegisterBenchmark((std::string(c.name) + "/imagemagick").c_str(), Convert, c.magick)
-            ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime()
+            ->Iterations(5);
+        benchmark::RegisterBenchmark((std::string(c.name) + "/imagemagick").c_str(), Convert,
+                                     c.magick)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime()
+            ->Iterations(5);
     }
 }
 
@@ -117,7 +122,8 @@ public:
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     // mkstemp-style template: six placeholder characters the call replaces.
-    std::string templ = (std::filesystem::temp_directory_path() / "mirabel-bench-").string() + std::string(6, 'X');
+    std::string templ =
+        (std::filesystem::temp_directory_path() / "mirabel-bench-").string() + std::string(6, 'X');
     std::vector<char> buf(templ.begin(), templ.end());
     buf.push_back('\0');
     g_dir = ::mkdtemp(buf.data());
@@ -127,7 +133,8 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     for (const char* name : {"Bmp24ToPng", "PngToTiffLzw", "PngToTgaRle"}) {
         const auto a = reporter.times.find(std::string(name) + "/mirabel/iterations:5/real_time");
-        const auto b = reporter.times.find(std::string(name) + "/imagemagick/iterations:5/real_time");
+        const auto b =
+            reporter.times.find(std::string(name) + "/imagemagick/iterations:5/real_time");
         if (a != reporter.times.end() && b != reporter.times.end())
             std::printf("%-14s mirabel / ImageMagick = %.2f\n", name, a->second / b->second);
     }

@@ -105,8 +105,10 @@ void BM_PixmanOver(benchmark::State& state) {
         auto pm = [&](int sh) { return (((p >> sh) & 0xFF) * a + 127) / 255 << sh; };
         src[i] = (a << 24) | pm(16) | pm(8) | pm(0);
     }
-    pixman_image_t* s = pixman_image_create_bits(PIXMAN_a8r8g8b8, kSize, kSize, src.data(), kSize * 4);
-    pixman_image_t* d = pixman_image_create_bits(PIXMAN_a8r8g8b8, kSize, kSize, dst.data(), kSize * 4);
+    pixman_image_t* s =
+        pixman_image_create_bits(PIXMAN_a8r8g8b8, kSize, kSize, src.data(), kSize * 4);
+    pixman_image_t* d =
+        pixman_image_create_bits(PIXMAN_a8r8g8b8, kSize, kSize, dst.data(), kSize * 4);
     for (auto _ : state) {
         pixman_image_composite32(PIXMAN_OP_OVER, s, nullptr, d, 0, 0, 0, 0, 0, 0, kSize, kSize);
         benchmark::ClobberMemory();
@@ -146,11 +148,11 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     auto& t = reporter.seconds;
     auto ratio = [&](const char* a, const char* b, const char* what) {
-        if (t.count(a) && t.count(b) && t[b] > 0)
-            std::printf("%-46s %.2f\n", what, t[a] / t[b]);
+        if (t.count(a) && t.count(b) && t[b] > 0) std::printf("%-46s %.2f\n", what, t[a] / t[b]);
     };
-    std::printf("\nBlend instruction set: %s\n",
-                ActiveBlendIsa() == BlendIsa::Avx2 ? "AVX2" : ActiveBlendIsa() == BlendIsa::Sse2 ? "SSE2" : "scalar");
+    std::printf("\nBlend instruction set: %s\n", ActiveBlendIsa() == BlendIsa::Avx2   ? "AVX2"
+                                                 : ActiveBlendIsa() == BlendIsa::Sse2 ? "SSE2"
+                                                                                      : "scalar");
     ratio("BM_DrawMixedT0", "BM_PixmanOver", "mixed-alpha Draw / pixman OVER (goal <= 1.0)");
     ratio("BM_DrawMixedT100", "BM_PixmanOver", "mixed-alpha Draw t=100 / pixman OVER");
     ratio("BM_DrawOpaque", "BM_Memcpy", "opaque Draw / memcpy time (goal <= 2.0)");

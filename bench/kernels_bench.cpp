@@ -158,15 +158,12 @@ PeerFiles& Files() {
     return files;
 }
 
-bool HavePeer() {
-    return std::system("command -v convert-im6.q16 >/dev/null 2>&1") == 0;
-}
+bool HavePeer() { return std::system("command -v convert-im6.q16 >/dev/null 2>&1") == 0; }
 
 void RunPeer(benchmark::State& state, const std::string& operation) {
     if (!HavePeer()) {
         state.SkipWithError("convert-im6.q16 not installed");
-        for (auto _ : state) {
-        }
+        for (auto _ : state) {}
         return;
     }
     const std::string size = std::to_string(kWidth) + "x" + std::to_string(kHeight);
@@ -177,12 +174,8 @@ void RunPeer(benchmark::State& state, const std::string& operation) {
     SetPixels(state);
 }
 
-void BM_PeerGaussianBlur50(benchmark::State& s) {
-    RunPeer(s, "-gaussian-blur 24x8");
-}
-void BM_PeerReadWriteOnly(benchmark::State& s) {
-    RunPeer(s, "");
-}
+void BM_PeerGaussianBlur50(benchmark::State& s) { RunPeer(s, "-gaussian-blur 24x8"); }
+void BM_PeerReadWriteOnly(benchmark::State& s) { RunPeer(s, ""); }
 
 // Whole processes on the same BMP file: our command line against the outside program.
 void RunProcess(benchmark::State& state, const std::string& cmd) {
@@ -194,8 +187,7 @@ void RunProcess(benchmark::State& state, const std::string& cmd) {
 void BM_PeerProcessGaussianBlur50Bmp(benchmark::State& s) {
     if (!HavePeer()) {
         s.SkipWithError("convert-im6.q16 not installed");
-        for (auto _ : s) {
-        }
+        for (auto _ : s) {}
         return;
     }
     RunProcess(s, "convert-im6.q16 '" + Files().InBmp() + "' -gaussian-blur 24x8 '" +

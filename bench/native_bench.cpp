@@ -42,7 +42,8 @@ DibPtr MakeLayer(int kind, std::mt19937& rng) {
                     row[x] = 0xFF3366CCu;
                     break;
                 case 2:  // half-transparent bands
-                    row[x] = 0x80000000u | static_cast<std::uint32_t>(((x / 40 + y / 40) % 2) ? 0xFF8800 : 0x0044FF);
+                    row[x] = 0x80000000u | static_cast<std::uint32_t>(
+                                               ((x / 40 + y / 40) % 2) ? 0xFF8800 : 0x0044FF);
                     break;
                 default:  // empty: transparent black, as CreateDib leaves it
                     break;

@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "app/settings.h"
-#include "mixed_alpha.h"
 #include "document/doc_ui.h"
 #include "document/mirabel_doc.h"
+#include "mixed_alpha.h"
 #include "model/composite.h"
 #include "view/mirabel_view.h"
 
@@ -72,9 +72,11 @@ void BM_DrawOnly(benchmark::State& state) {
     const int zoom = int(state.range(0));
     f.view->SetZoom(zoom);
     const QRect client(QPoint(0, 0), f.view->viewport()->size());
-    const QRect part = f.view->pictureRect().translated(-f.view->scrollPosition()).intersected(client);
+    const QRect part =
+        f.view->pictureRect().translated(-f.view->scrollPosition()).intersected(client);
     DibPtr target = CreateDib(part.width(), part.height(), 32, 0);
-    const QPoint offset = part.topLeft() - (f.view->pictureRect().topLeft() - f.view->scrollPosition());
+    const QPoint offset =
+        part.topLeft() - (f.view->pictureRect().topLeft() - f.view->scrollPosition());
     for (auto _ : state) {
         f.doc->Draw(target.get(), {offset.x(), offset.y()}, zoom);
         benchmark::DoNotOptimize(target.get());
@@ -109,9 +111,11 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     auto& t = reporter.fastestMs;
     const QSize client = Shared().view->viewport()->size();
-    std::printf("\nview paint / Draw alone, client %dx%d (goal < 1.3)\n", client.width(), client.height());
+    std::printf("\nview paint / Draw alone, client %dx%d (goal < 1.3)\n", client.width(),
+                client.height());
     for (const char* zoom : {"1", "4", "-4"}) {
-        const std::string a = std::string("BM_ViewPaint/") + zoom, b = std::string("BM_DrawOnly/") + zoom;
+        const std::string a = std::string("BM_ViewPaint/") + zoom,
+                          b = std::string("BM_DrawOnly/") + zoom;
         if (t.count(a) && t.count(b) && t[b] > 0)
             std::printf("  zoom %-3s %8.3f ms / %8.3f ms = %.2f\n", zoom, t[a], t[b], t[a] / t[b]);
     }

@@ -59,7 +59,8 @@ struct MemIn {
 };
 int ReadMem(GifFileType* g, GifByteType* data, int n) {
     auto* m = static_cast<MemIn*>(g->UserData);
-    const std::size_t k = std::min<std::size_t>(static_cast<std::size_t>(n), m->bytes->size() - m->pos);
+    const std::size_t k =
+        std::min<std::size_t>(static_cast<std::size_t>(n), m->bytes->size() - m->pos);
     std::memcpy(data, m->bytes->data() + m->pos, k);
     m->pos += k;
     return static_cast<int>(k);
@@ -151,7 +152,8 @@ void BM_GifDecode_GiflibSlurpToRgba(benchmark::State& st) {
         std::uint32_t palette[256];
         for (int i = 0; i < 256; ++i) {
             const GifColorType& c = map->Colors[i < map->ColorCount ? i : 0];
-            palette[i] = 0xFF000000u | (std::uint32_t{c.Red} << 16) | (std::uint32_t{c.Green} << 8) | c.Blue;
+            palette[i] =
+                0xFF000000u | (std::uint32_t{c.Red} << 16) | (std::uint32_t{c.Green} << 8) | c.Blue;
         }
         const std::size_t n = std::size_t{kSize} * kSize;
         auto* rgba = static_cast<std::uint32_t*>(std::calloc(n, 4));

@@ -56,19 +56,29 @@ std::string JsonString(const std::string& s) {
     std::string out = "\"";
     for (const unsigned char c : s) {
         switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        default:
-            if (c < 0x20) {
-                char buf[8];
-                std::snprintf(buf, sizeof buf, "\\u%04x", c);
-                out += buf;
-            } else {
-                out += static_cast<char>(c);
-            }
+            case '"':
+                out += "\\\"";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            default:
+                if (c < 0x20) {
+                    char buf[8];
+                    std::snprintf(buf, sizeof buf, "\\u%04x", c);
+                    out += buf;
+                } else {
+                    out += static_cast<char>(c);
+                }
         }
     }
     return out + "\"";
@@ -110,8 +120,8 @@ bool IsCommandLineRequest(const std::vector<std::string>& args) {
     return false;
 }
 
-std::optional<CliRequest> ParseCommandLine(const std::vector<std::string>& args,
-                                           std::string& error, const ExportOptions& defaults) {
+std::optional<CliRequest> ParseCommandLine(const std::vector<std::string>& args, std::string& error,
+                                           const ExportOptions& defaults) {
     CliRequest req;
     req.options = defaults;
     bool haveExport = false, haveInfo = false;
@@ -123,7 +133,8 @@ std::optional<CliRequest> ParseCommandLine(const std::vector<std::string>& args,
             return req;
         }
         if (a == "--") {
-            positional.insert(positional.end(), args.begin() + static_cast<long>(i) + 1, args.end());
+            positional.insert(positional.end(), args.begin() + static_cast<long>(i) + 1,
+                              args.end());
             break;
         }
         if (a.size() < 2 || a[0] != '-' || a[1] != '-') {
@@ -149,7 +160,8 @@ std::optional<CliRequest> ParseCommandLine(const std::vector<std::string>& args,
             if (!effect) return std::nullopt;
             req.effects.push_back(std::move(*effect));
         } else if (a == "--background") {
-            ok = v.size() == 6 && v.find_first_not_of("0123456789abcdefABCDEF") == std::string::npos;
+            ok =
+                v.size() == 6 && v.find_first_not_of("0123456789abcdefABCDEF") == std::string::npos;
             if (ok) {
                 const auto rgb = static_cast<std::uint32_t>(std::stoul(v, nullptr, 16));
                 o.backgroundColor = ((rgb & 0xFF) << 16) | (rgb & 0xFF00) | (rgb >> 16);
@@ -215,10 +227,11 @@ std::string PictureInfoJson(const CPicture& picture) {
         first = false;
         s += "{\"name\":" + JsonString(b ? b->Name() : std::string()) +
              ",\"x\":" + std::to_string(o->X()) + ",\"y\":" + std::to_string(o->Y()) +
-             ",\"width\":" + std::to_string(size.width) + ",\"height\":" +
-             std::to_string(size.height) + ",\"bitCount\":" +
-             std::to_string(b ? b->BitCount() : 0) + ",\"visible\":" +
-             (o->Visible() ? "true" : "false") + ",\"locked\":" + (o->Locked() ? "true" : "false") +
+             ",\"width\":" + std::to_string(size.width) +
+             ",\"height\":" + std::to_string(size.height) +
+             ",\"bitCount\":" + std::to_string(b ? b->BitCount() : 0) +
+             ",\"visible\":" + (o->Visible() ? "true" : "false") +
+             ",\"locked\":" + (o->Locked() ? "true" : "false") +
              ",\"transparency\":" + std::to_string(o->Transparency()) + "}";
     }
     return s + "]}";

@@ -25,8 +25,7 @@ struct CliRequest {
 
 // Parses the arguments after the program name, starting from the given export options; nullopt
 // with a reason on bad usage.
-std::optional<CliRequest> ParseCommandLine(const std::vector<std::string>& args,
-                                           std::string& error,
+std::optional<CliRequest> ParseCommandLine(const std::vector<std::string>& args, std::string& error,
                                            const ExportOptions& defaults = ExportOptions());
 
 // True when the arguments ask for a window-less run: any long option (--export, --info, --help,

@@ -26,9 +26,7 @@ struct EffectDef {
     std::function<bool(const std::vector<int>&)> noChange;
 };
 
-bool Never(const std::vector<int>&) {
-    return false;
-}
+bool Never(const std::vector<int>&) { return false; }
 bool AllZero(const std::vector<int>& v) {
     for (int x : v)
         if (x != 0) return false;

@@ -12,12 +12,12 @@
 namespace mirabel {
 
 struct ExportOptions {
-    std::uint32_t backgroundColor = 0xFFFFFF;  // DefaultBackgroundColor, 0x00BBGGRR
-    int jpgQuality = 85;                       // JPGQuality
-    std::uint32_t tiffEncodeMode = 1;          // TIFFEncodeMode
-    bool tgaEncodingRle = true;                // TGAEncodingRLE
-    bool bottomUpOrientation = false;          // BottomUpOrientation
-    bool interlace = false;                    // Interlace
+    std::uint32_t backgroundColor = 0xFFFFFF;      // DefaultBackgroundColor, 0x00BBGGRR
+    int jpgQuality = 85;                           // JPGQuality
+    std::uint32_t tiffEncodeMode = 1;              // TIFFEncodeMode
+    bool tgaEncodingRle = true;                    // TGAEncodingRLE
+    bool bottomUpOrientation = false;              // BottomUpOrientation
+    bool interlace = false;                        // Interlace
     BmpColors bmpColors = BmpColors::kTrueColors;  // the BMP dialog opens at true colours
     bool hotSpotGiven = false;
     Point hotSpot{1, 8};

@@ -16,8 +16,8 @@ namespace mirabel {
 
 QString FindDataDir(const QString& programDir) {
     const QDir dir(programDir);
-    for (const QString& candidate :
-         {dir.filePath(QStringLiteral("../share/mirabel")), dir.filePath(QStringLiteral("share/mirabel"))}) {
+    for (const QString& candidate : {dir.filePath(QStringLiteral("../share/mirabel")),
+                                     dir.filePath(QStringLiteral("share/mirabel"))}) {
         if (QFileInfo(candidate).isDir()) return QDir::cleanPath(candidate);
     }
     return QString();

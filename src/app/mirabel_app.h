@@ -25,10 +25,10 @@ namespace mirabel {
 class ProfileStore;
 
 struct AppEnvironment {
-    ProfileStore* profile = nullptr;  // the "Default" section of the preferences
+    ProfileStore* profile = nullptr;     // the "Default" section of the preferences
     QSettings* frameSettings = nullptr;  // the recent-file list; null keeps it for this run only
-    QString helpFile;                 // the user guide
-    QString linksFile;                // the About box's link targets
+    QString helpFile;                    // the user guide
+    QString linksFile;                   // the About box's link targets
 };
 
 class CMirabelApp : public QObject {

@@ -82,9 +82,9 @@ struct SettingKey {
     std::int32_t AppSettings::*field;
     std::int32_t defaultValue;
     SettingRule rule;
-    std::int32_t min;       // Range
-    std::int32_t max;       // Range
-    std::int32_t fallback;  // Range, OneOf, AboveZero
+    std::int32_t min;                       // Range
+    std::int32_t max;                       // Range
+    std::int32_t fallback;                  // Range, OneOf, AboveZero
     std::span<const std::int32_t> allowed;  // OneOf
 };
 

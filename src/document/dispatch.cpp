@@ -228,13 +228,20 @@ bool SaveWithCodec(const CPicture& picture, const std::string& path, std::uint32
 
 DibPtr ReduceForBmp(const std::uint8_t* canvas, BmpColors mode) {
     switch (mode) {
-    case BmpColors::k256Colors: return ConvertTo256Colors(canvas, 256, nullptr, 0);
-    case BmpColors::k16Colors: return ConvertTo16Colors(canvas, 16, nullptr, 0);
-    case BmpColors::kBlackWhite: return ConvertToBlackWhite(canvas);
-    case BmpColors::kHighColors: return ConvertTo16Bit(canvas, nullptr, 0);
-    case BmpColors::kTrueColors: return ConvertTo24Bit(canvas, nullptr, 0);
-    case BmpColors::k16Grays: return ConvertTo16Grays(canvas, 16, nullptr, 0);
-    case BmpColors::k256Grays: return ConvertTo256Grays(canvas, 256, nullptr, 0);
+        case BmpColors::k256Colors:
+            return ConvertTo256Colors(canvas, 256, nullptr, 0);
+        case BmpColors::k16Colors:
+            return ConvertTo16Colors(canvas, 16, nullptr, 0);
+        case BmpColors::kBlackWhite:
+            return ConvertToBlackWhite(canvas);
+        case BmpColors::kHighColors:
+            return ConvertTo16Bit(canvas, nullptr, 0);
+        case BmpColors::kTrueColors:
+            return ConvertTo24Bit(canvas, nullptr, 0);
+        case BmpColors::k16Grays:
+            return ConvertTo16Grays(canvas, 16, nullptr, 0);
+        case BmpColors::k256Grays:
+            return ConvertTo256Grays(canvas, 256, nullptr, 0);
     }
     return nullptr;
 }

@@ -108,8 +108,9 @@ bool CMirabelDoc::OnSaveDocument(const QString& path) { return WriteNative(path)
 
 bool CMirabelDoc::DoFileSave() {
     const QFileInfo info(path());
-    if (!path().isEmpty() && info.suffix().compare(QStringLiteral("mrb"), Qt::CaseInsensitive) == 0 &&
-        info.isFile() && info.isWritable())
+    if (!path().isEmpty() &&
+        info.suffix().compare(QStringLiteral("mrb"), Qt::CaseInsensitive) == 0 && info.isFile() &&
+        info.isWritable())
         return WriteNative(path());
     return OnFileSave();
 }
@@ -207,8 +208,12 @@ void CMirabelDoc::OnEditRedo() {
     if (history_.Redo()) SetModifiedFlag(true);
 }
 
-QString CMirabelDoc::UndoMenuText() const { return QString::fromStdString(history_.UndoMenuText()); }
-QString CMirabelDoc::RedoMenuText() const { return QString::fromStdString(history_.RedoMenuText()); }
+QString CMirabelDoc::UndoMenuText() const {
+    return QString::fromStdString(history_.UndoMenuText());
+}
+QString CMirabelDoc::RedoMenuText() const {
+    return QString::fromStdString(history_.RedoMenuText());
+}
 
 bool CMirabelDoc::CheckObjectCommand() {
     if (CountVisible() == 0) {

@@ -27,9 +27,7 @@ std::uint32_t GetU32(const std::uint8_t* p) {
            std::uint32_t{p[3]} << 24;
 }
 std::int32_t GetI32(const std::uint8_t* p) { return static_cast<std::int32_t>(GetU32(p)); }
-std::uint16_t GetU16(const std::uint8_t* p) {
-    return static_cast<std::uint16_t>(p[0] | p[1] << 8);
-}
+std::uint16_t GetU16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | p[1] << 8); }
 void PutU32(std::uint8_t* p, std::uint32_t v) {
     p[0] = static_cast<std::uint8_t>(v);
     p[1] = static_cast<std::uint8_t>(v >> 8);
@@ -275,8 +273,7 @@ bool WriteNative(const CPicture& picture, ByteOut& out, ProgressSink* progress) 
         ++i;
         ReportProgress(progress, static_cast<int>(100 * i / count));
     }
-    return records.empty() ||
-           out.Patch(kNativeHeaderSize, records.data(), records.size());
+    return records.empty() || out.Patch(kNativeHeaderSize, records.data(), records.size());
 }
 
 }  // namespace

@@ -12,7 +12,9 @@ namespace mirabel {
 inline constexpr std::size_t PackBitsBound(std::size_t width) { return 2 * width; }
 
 // Smallest packed size of a row of width samples (runs of 128, two bytes each).
-inline constexpr std::size_t PackBitsMinimum(std::size_t width) { return 2 * ((width + 127) / 128); }
+inline constexpr std::size_t PackBitsMinimum(std::size_t width) {
+    return 2 * ((width + 127) / 128);
+}
 
 // Packs width samples taken every `step` bytes from `samples` into `out` (at least
 // PackBitsBound(width) bytes) and returns the packed size. Runs of 2 to 128 equal samples become

@@ -59,7 +59,8 @@ bool QtDocumentUi::AskResize(int w0, int h0, bool keepRatio, ResizeChoice& choic
 
 ProgressSink* QtDocumentUi::BeginProgress(const QString& label) {
     CMainFrame* frame = frame_();
-    progress_ = std::make_unique<ProgressScope>(frame ? frame->progressStatusBar() : nullptr, label);
+    progress_ =
+        std::make_unique<ProgressScope>(frame ? frame->progressStatusBar() : nullptr, label);
     return progress_->sink();
 }
 

@@ -33,10 +33,14 @@ const ResizeBox& ResizeCoupling::Box(ResizeField field) const {
 
 ResizeBox& ResizeCoupling::BoxRef(ResizeField field) {
     switch (field) {
-        case ResizeField::WidthPixels: return widthPx_;
-        case ResizeField::HeightPixels: return heightPx_;
-        case ResizeField::WidthPercent: return widthPct_;
-        case ResizeField::HeightPercent: return heightPct_;
+        case ResizeField::WidthPixels:
+            return widthPx_;
+        case ResizeField::HeightPixels:
+            return heightPx_;
+        case ResizeField::WidthPercent:
+            return widthPct_;
+        case ResizeField::HeightPercent:
+            return heightPct_;
     }
     return widthPx_;
 }

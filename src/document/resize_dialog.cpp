@@ -69,9 +69,7 @@ CResizeDialog::CResizeDialog(int w0, int h0, bool keepRatio, QWidget* parent)
     layout->addWidget(buttons);
 }
 
-const RangeField& CResizeDialog::field(ResizeField which) const {
-    return fields_[int(which)];
-}
+const RangeField& CResizeDialog::field(ResizeField which) const { return fields_[int(which)]; }
 
 void CResizeDialog::Commit(ResizeField which, int value) {
     coupling_.SetValue(which, value);

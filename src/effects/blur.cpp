@@ -15,9 +15,9 @@
 namespace mirabel {
 
 using kernels::Clamp;
+using kernels::ParallelRows;
 using kernels::PrepareSameSize;
 using kernels::SameSizeKernel;
-using kernels::ParallelRows;
 using kernels::Scratch;
 
 namespace {
@@ -46,8 +46,7 @@ void SlideRowScalar(const SumT* cs, std::int32_t k, std::int32_t w, std::uint8_t
     for (std::int32_t x = 0; x < w; ++x) {
         for (int c = 0; c < 4; ++c) {
             const std::uint64_t v = s[c];
-            out[c] = static_cast<std::uint8_t>(div.exact ? (v * div.magic) >> 40
-                                                         : v / div.divisor);
+            out[c] = static_cast<std::uint8_t>(div.exact ? (v * div.magic) >> 40 : v / div.divisor);
             // After the last pixel the window would reach past the padded columns.
             if (x + 1 < w) s[c] = s[c] + entering[c] - leaving[c];
         }

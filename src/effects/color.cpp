@@ -6,9 +6,9 @@
 
 namespace mirabel {
 
+using kernels::ParallelRows;
 using kernels::PrepareSameSize;
 using kernels::SameSizeKernel;
-using kernels::ParallelRows;
 
 DibPtr GrayDib(const std::uint8_t* dib) {
     SameSizeKernel io = PrepareSameSize(dib);

@@ -45,8 +45,9 @@ DibPtr Expand(const std::uint8_t* dib, int outBits) {
     if (!out) return nullptr;
     const std::uint32_t srcEntries = DibTableEntries(h);
     std::memcpy(DibColorTable(out.get()), DibColorTable(dib),
-                4 * std::size_t{srcEntries < static_cast<std::uint32_t>(entries) ? srcEntries
-                                                                                 : static_cast<std::uint32_t>(entries)});
+                4 * std::size_t{srcEntries < static_cast<std::uint32_t>(entries)
+                                    ? srcEntries
+                                    : static_cast<std::uint32_t>(entries)});
     const auto srcStride = static_cast<std::size_t>(DibStride(w, h.biBitCount));
     const auto dstStride = static_cast<std::size_t>(DibStride(w, outBits));
     const std::uint8_t* src = DibBits(dib);
@@ -56,10 +57,13 @@ DibPtr Expand(const std::uint8_t* dib, int outBits) {
         const std::uint8_t* s = src + stored * srcStride;
         std::uint8_t* d = dst + y * dstStride;
         for (std::int32_t x = 0; x < w; ++x) {
-            const unsigned index = h.biBitCount == 1 ? (s[x >> 3] >> (7 - (x & 7))) & 1u
-                                                     : ((x & 1) ? (s[x >> 1] & 0x0Fu) : (s[x >> 1] >> 4));
-            if (outBits == 8) d[x] = static_cast<std::uint8_t>(index);
-            else d[x >> 1] |= static_cast<std::uint8_t>((x & 1) ? index : index << 4);
+            const unsigned index = h.biBitCount == 1
+                                       ? (s[x >> 3] >> (7 - (x & 7))) & 1u
+                                       : ((x & 1) ? (s[x >> 1] & 0x0Fu) : (s[x >> 1] >> 4));
+            if (outBits == 8)
+                d[x] = static_cast<std::uint8_t>(index);
+            else
+                d[x >> 1] |= static_cast<std::uint8_t>((x & 1) ? index : index << 4);
         }
     }
     return out;
@@ -119,16 +123,16 @@ DibPtr ConvertTo16Bit(const std::uint8_t* dib, ProgressSink* progress, int offse
     const std::uint8_t* table = DibColorTable(dib);
     const std::uint32_t entries = DibTableEntries(h);
     const int bits = h.biBitCount;
-    return ConvertRows(dib, 16, progress, offset,
-                       [&](std::uint8_t* d, const std::uint8_t* s, std::int32_t w) {
-                           for (std::int32_t x = 0; x < w; ++x) {
-                               std::uint8_t r, g, b;
-                               GetPixelRGB(s, x, bits, table, entries, r, g, b);
-                               const unsigned word = ((r & 0xF8u) * 128) | ((g & 0xF8u) * 4) | (b / 8u);
-                               d[2 * x] = static_cast<std::uint8_t>(word);
-                               d[2 * x + 1] = static_cast<std::uint8_t>(word >> 8);
-                           }
-                       });
+    return ConvertRows(
+        dib, 16, progress, offset, [&](std::uint8_t* d, const std::uint8_t* s, std::int32_t w) {
+            for (std::int32_t x = 0; x < w; ++x) {
+                std::uint8_t r, g, b;
+                GetPixelRGB(s, x, bits, table, entries, r, g, b);
+                const unsigned word = ((r & 0xF8u) * 128) | ((g & 0xF8u) * 4) | (b / 8u);
+                d[2 * x] = static_cast<std::uint8_t>(word);
+                d[2 * x + 1] = static_cast<std::uint8_t>(word >> 8);
+            }
+        });
 }
 
 DibPtr ConvertToBlackWhite(const std::uint8_t* dib) {

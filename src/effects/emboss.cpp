@@ -7,19 +7,24 @@
 namespace mirabel {
 
 using kernels::Clamp;
+using kernels::ParallelRows;
 using kernels::PrepareSameSize;
 using kernels::SameSizeKernel;
-using kernels::ParallelRows;
 
 EmbossOffset EmbossDirection(int angle) {
     angle %= 360;
     if (angle < 0) angle += 360;
     switch (angle) {
-    case 0: return {1, 0};
-    case 90: return {0, -1};
-    case 180: return {-1, 0};
-    case 270: return {0, 1};
-    default: break;
+        case 0:
+            return {1, 0};
+        case 90:
+            return {0, -1};
+        case 180:
+            return {-1, 0};
+        case 270:
+            return {0, 1};
+        default:
+            break;
     }
     const double t = std::tan(angle * 0.017453292222222222);
     // Offsets are top-down, so "up" is dy = -1. trunc(v + 0.5) picks the nearer of the two

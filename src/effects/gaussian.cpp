@@ -17,9 +17,9 @@
 
 namespace mirabel {
 
+using kernels::ParallelRows;
 using kernels::PrepareSameSize;
 using kernels::SameSizeKernel;
-using kernels::ParallelRows;
 using kernels::Scratch;
 
 namespace {
@@ -27,8 +27,8 @@ namespace {
 // acc[j] = sum over t of weights[t] x sources[t][j], t ascending, for j in 0..n-1. Every
 // element's products are added one at a time in tap order (a multiply, then an add: never fused),
 // so the vector paths give the bits of the plain loop.
-void AccumulateTapsPlain(double* acc, const double* const* sources, const double* weights,
-                         int taps, std::size_t from, std::size_t n) {
+void AccumulateTapsPlain(double* acc, const double* const* sources, const double* weights, int taps,
+                         std::size_t from, std::size_t n) {
     for (std::size_t j = from; j < n; ++j) {
         double sum = 0.0;
         for (int t = 0; t < taps; ++t) sum += weights[t] * sources[t][j];
@@ -118,9 +118,16 @@ double InsideWeight(const Taps& t, std::int32_t p, std::int32_t n) {
 class BandBlur {
 public:
     BandBlur(const ConstDib32View& src, const Dib32View& dst, const Taps& taps)
-        : src_(src), dst_(dst), t_(taps), w_(src.width), h_(src.height),
-          n_(static_cast<std::size_t>(src.width) * 4), slots_(2 * taps.r + 1),
-          ring_(n_ * static_cast<std::size_t>(slots_)), rowd_(n_), acc_(n_) {}
+        : src_(src),
+          dst_(dst),
+          t_(taps),
+          w_(src.width),
+          h_(src.height),
+          n_(static_cast<std::size_t>(src.width) * 4),
+          slots_(2 * taps.r + 1),
+          ring_(n_ * static_cast<std::size_t>(slots_)),
+          rowd_(n_),
+          acc_(n_) {}
 
     bool Run(std::int32_t y0, std::int32_t y1) {
         if (!ring_ || !rowd_ || !acc_) return false;

@@ -25,8 +25,7 @@ int KernelThreadCount() { return g_threads.load(); }
 namespace kernels {
 
 DibPtr NewDib32(std::int32_t width, std::int32_t height) {
-    if (width <= 0 || height <= 0 || std::int64_t{width} * height > kMaxImagePixels)
-        return nullptr;
+    if (width <= 0 || height <= 0 || std::int64_t{width} * height > kMaxImagePixels) return nullptr;
     const std::size_t pixels = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
     const std::size_t size = sizeof(BitmapInfoHeader) + 4 * pixels;
     constexpr std::size_t kHugePage = std::size_t{2} << 20;
@@ -83,9 +82,7 @@ void ParallelRows(std::int32_t rows, std::int64_t costPerRow,
         body(0, rows);
         return;
     }
-    auto bandStart = [&](std::int64_t i) {
-        return static_cast<std::int32_t>(rows * i / threads);
-    };
+    auto bandStart = [&](std::int64_t i) { return static_cast<std::int32_t>(rows * i / threads); };
     std::vector<std::thread> pool;
     pool.reserve(static_cast<std::size_t>(threads - 1));
     std::int64_t next = 1;
@@ -96,8 +93,7 @@ void ParallelRows(std::int32_t rows, std::int64_t costPerRow,
             const std::int32_t first = bandStart(next), last = bandStart(next + 1);
             pool.emplace_back([&body, first, last] { body(first, last); });
         }
-    } catch (...) {
-    }
+    } catch (...) {}
     body(bandStart(0), bandStart(1));
     for (std::int64_t i = next; i < threads; ++i) body(bandStart(i), bandStart(i + 1));
     for (auto& t : pool) t.join();

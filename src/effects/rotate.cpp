@@ -73,8 +73,7 @@ DibPtr RotateDib(const std::uint8_t* dib, int angle, std::uint32_t fill) {
     if (!out) return nullptr;
     const Dib32View dst = View32(out.get());
     // fill is 0x00BBGGRR; pixels are stored blue, green, red, alpha.
-    const std::uint32_t blank =
-        ((fill & 0xFF) << 16) | (fill & 0xFF00) | ((fill >> 16) & 0xFF);
+    const std::uint32_t blank = ((fill & 0xFF) << 16) | (fill & 0xFF00) | ((fill >> 16) & 0xFF);
 
     const float cx = static_cast<float>((g.width - 1) * 0.5);
     const float cy = static_cast<float>((g.height - 1) * 0.5);

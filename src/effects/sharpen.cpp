@@ -8,9 +8,9 @@
 namespace mirabel {
 
 using kernels::Clamp;
+using kernels::ParallelRows;
 using kernels::PrepareSameSize;
 using kernels::SameSizeKernel;
-using kernels::ParallelRows;
 using kernels::Scratch;
 
 DibPtr SharpenDib(const std::uint8_t* dib, int amount) {

@@ -6,9 +6,9 @@
 
 namespace mirabel {
 
+using kernels::ParallelRows;
 using kernels::PrepareSameSize;
 using kernels::SameSizeKernel;
-using kernels::ParallelRows;
 
 SunspotCentre SunspotLightPoint(int width, int height, int horizontal, int vertical) {
     SunspotCentre c;
@@ -27,9 +27,9 @@ DibPtr SunspotDib(const std::uint8_t* dib, int horizontal, int vertical, int bri
     const SunspotCentre c = SunspotLightPoint(w, h, horizontal, vertical);
     const std::int64_t left = c.x, right = std::int64_t{w} - 1 - c.x;
     const std::int64_t top = c.y, bottom = std::int64_t{h} - 1 - c.y;
-    const std::int64_t far = std::max({left * left + top * top, right * right + top * top,
-                                       right * right + bottom * bottom,
-                                       left * left + bottom * bottom});
+    const std::int64_t far =
+        std::max({left * left + top * top, right * right + top * top,
+                  right * right + bottom * bottom, left * left + bottom * bottom});
     const double farD = static_cast<double>(far);
 
     ParallelRows(h, w, [&](std::int32_t first, std::int32_t last) {
@@ -41,10 +41,10 @@ DibPtr SunspotDib(const std::uint8_t* dib, int horizontal, int vertical, int bri
                 const std::int64_t dx = std::int64_t{x} - c.x;
                 const std::int64_t dist = dx * dx + dy * dy;
                 // A 1 x 1 image has no far corner (0 / 0); its one pixel is the light point.
-                const int gain = far == 0 ? brightness
-                                          : static_cast<int>((1.0 - static_cast<double>(dist) /
-                                                                        farD) *
-                                                             brightness);
+                const int gain =
+                    far == 0
+                        ? brightness
+                        : static_cast<int>((1.0 - static_cast<double>(dist) / farD) * brightness);
                 const std::uint32_t p = s[x];
                 auto up = [gain](std::uint32_t v) -> std::uint32_t {
                     const int r = static_cast<int>(v) + gain;

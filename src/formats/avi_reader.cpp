@@ -65,10 +65,17 @@ struct CAviReader::Impl {
         if (whence & AVSEEK_SIZE) return size;
         std::int64_t base = 0;
         switch (whence & ~AVSEEK_FORCE) {
-        case SEEK_SET: base = 0; break;
-        case SEEK_CUR: base = static_cast<std::int64_t>(self->memoryPos); break;
-        case SEEK_END: base = size; break;
-        default: return -1;
+            case SEEK_SET:
+                base = 0;
+                break;
+            case SEEK_CUR:
+                base = static_cast<std::int64_t>(self->memoryPos);
+                break;
+            case SEEK_END:
+                base = size;
+                break;
+            default:
+                return -1;
         }
         const std::int64_t pos = base + offset;
         if (pos < 0 || pos > size) return -1;

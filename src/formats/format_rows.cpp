@@ -54,12 +54,14 @@ bool ReadPsd(const std::string& path, CPicture& picture, ProgressSink* progress)
     if (g_context.psdOpenFashion) *g_context.psdOpenFashion = settings.psdOpenFashion;
     if (g_context.showPsdOpenFashionTip)
         *g_context.showPsdOpenFashionTip = settings.showPsdOpenFashionTip;
-    if (r == PsdOpenResult::Composite && picture.objects.Head()) picture.objects.Head()->SetVisible(true);
+    if (r == PsdOpenResult::Composite && picture.objects.Head())
+        picture.objects.Head()->SetVisible(true);
     return r != PsdOpenResult::Failed;
 }
 
 std::uint32_t HotSpotValue(Point p) {
-    return (static_cast<std::uint32_t>(p.y & 0xFFFF) << 16) | static_cast<std::uint32_t>(p.x & 0xFFFF);
+    return (static_cast<std::uint32_t>(p.y & 0xFFFF) << 16) |
+           static_cast<std::uint32_t>(p.x & 0xFFFF);
 }
 
 bool WriteGif(const CPicture& picture, const std::string& path, std::uint32_t flags, Point,
@@ -94,8 +96,8 @@ bool PreviewGif(const std::string& path, CPicture& picture) {
     std::uint8_t controlFlags, imageFlags;
     std::uint16_t delay;
     int transparent;
-    while (reader.ReadNextImage(object, controlFlags, imageFlags, delay, transparent, true,
-                                nullptr)) {
+    while (
+        reader.ReadNextImage(object, controlFlags, imageFlags, delay, transparent, true, nullptr)) {
         if (!object) continue;
         picture.canvasWidth = reader.ScreenWidth();
         picture.canvasHeight = reader.ScreenHeight();

@@ -44,7 +44,8 @@ public:
                 std::uint64_t word = 0;
                 for (int k = 0; k < 8; ++k) word |= std::uint64_t{data_[pos_ + k]} << (8 * k);
                 const int take = (63 - count_) / 8;
-                bits_ |= (take == 8 ? word : word & ((std::uint64_t{1} << (8 * take)) - 1)) << count_;
+                bits_ |= (take == 8 ? word : word & ((std::uint64_t{1} << (8 * take)) - 1))
+                         << count_;
                 pos_ += static_cast<std::size_t>(take);
                 count_ += 8 * take;
             } else {
@@ -83,8 +84,13 @@ struct StringTable {
 class LzwDecoder {
 public:
     LzwDecoder(const BitReader& src, int minCodeSize)
-        : src_(src), minCodeSize_(minCodeSize), clear_(1 << minCodeSize), end_(clear_ + 1),
-          firstFree_(clear_ + 2), codeSize_(minCodeSize + 1), nextFree_(firstFree_) {
+        : src_(src),
+          minCodeSize_(minCodeSize),
+          clear_(1 << minCodeSize),
+          end_(clear_ + 1),
+          firstFree_(clear_ + 2),
+          codeSize_(minCodeSize + 1),
+          nextFree_(firstFree_) {
         for (int i = 0; i < clear_; ++i) {
             t_.prefix[i] = 0;
             t_.suffix[i] = static_cast<std::uint8_t>(i);
@@ -228,8 +234,8 @@ void BuildPalette(const std::uint8_t* rgb, int entries, std::uint32_t* palette) 
     for (int i = 0; i < 256; ++i) {
         if (i < entries) {
             const std::uint8_t* e = rgb + 3 * i;
-            palette[i] = 0xFF000000u | (std::uint32_t{e[0]} << 16) | (std::uint32_t{e[1]} << 8) |
-                         e[2];
+            palette[i] =
+                0xFF000000u | (std::uint32_t{e[0]} << 16) | (std::uint32_t{e[1]} << 8) | e[2];
         } else {
             palette[i] = 0xFF000000u;  // indices past the table read as black
         }
@@ -252,19 +258,23 @@ bool CGifReader::ParseHeader() {
     formats::ByteReader r(file_.data(), file_.size());
     char sig[6];
     if (!r.Read(sig, 6)) return false;
-    if (std::memcmp(sig, "GIF87a", 6) == 0) version_ = 1;
-    else if (std::memcmp(sig, "GIF89a", 6) == 0) version_ = 2;
-    else return false;
+    if (std::memcmp(sig, "GIF87a", 6) == 0)
+        version_ = 1;
+    else if (std::memcmp(sig, "GIF89a", 6) == 0)
+        version_ = 2;
+    else
+        return false;
     std::uint8_t packed, aspect;
-    if (!r.U16LE(screenWidth_) || !r.U16LE(screenHeight_) || !r.U8(packed) ||
-        !r.U8(background_) || !r.U8(aspect))
+    if (!r.U16LE(screenWidth_) || !r.U16LE(screenHeight_) || !r.U8(packed) || !r.U8(background_) ||
+        !r.U8(aspect))
         return false;
     globalEntries_ = 0;
     if (packed & 0x80) {
         globalEntries_ = 2 << (packed & 7);
         if (!r.Read(globalTable_, static_cast<std::size_t>(3 * globalEntries_))) return false;
     }
-    describablePool_ = static_cast<std::int64_t>(file_.size()) * kPixelsPerDataByte + kPixelAllowance;
+    describablePool_ =
+        static_cast<std::int64_t>(file_.size()) * kPixelsPerDataByte + kPixelAllowance;
     // The rest of the file, after the header and the global table, is the block buffer.
     in_ = formats::ByteReader(file_.data() + r.Position(), file_.size() - r.Position());
     return true;
@@ -367,8 +377,8 @@ bool CGifReader::DecodeImage(RefPtr<CImageObject>& object, std::uint8_t controlF
     // No table at all: a greyscale ramp.
     std::uint8_t ramp[256 * 3];
     if (!table) {
-        for (int i = 0; i < 256; ++i) ramp[3 * i] = ramp[3 * i + 1] = ramp[3 * i + 2] =
-            static_cast<std::uint8_t>(i);
+        for (int i = 0; i < 256; ++i)
+            ramp[3 * i] = ramp[3 * i + 1] = ramp[3 * i + 2] = static_cast<std::uint8_t>(i);
         table = ramp;
         entries = 256;
     }

@@ -42,8 +42,8 @@ public:
 private:
     bool ParseHeader();
     bool SkipSubBlocks();
-    bool DecodeImage(RefPtr<CImageObject>& object, std::uint8_t controlFlags,
-                     int transparentIndex, bool preview, std::uint8_t& imageFlags);
+    bool DecodeImage(RefPtr<CImageObject>& object, std::uint8_t controlFlags, int transparentIndex,
+                     bool preview, std::uint8_t& imageFlags);
 
     std::vector<std::uint8_t> file_;
     formats::ByteReader in_;

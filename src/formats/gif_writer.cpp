@@ -21,9 +21,12 @@ int ImageColors(const std::uint8_t* dib) {
 // Index of pixel x of a stored row of a 1-, 4- or 8-bit image.
 inline std::uint8_t IndexAt(const std::uint8_t* row, int x, int bits) {
     switch (bits) {
-    case 1: return (row[x >> 3] >> (7 - (x & 7))) & 1u;
-    case 4: return (x & 1) ? (row[x >> 1] & 0x0Fu) : (row[x >> 1] >> 4);
-    default: return row[x];
+        case 1:
+            return (row[x >> 3] >> (7 - (x & 7))) & 1u;
+        case 4:
+            return (x & 1) ? (row[x >> 1] & 0x0Fu) : (row[x >> 1] >> 4);
+        default:
+            return row[x];
     }
 }
 
@@ -62,8 +65,7 @@ int FindFreeIndex(const std::uint8_t* image, const std::uint8_t* mask, int prefe
     return -1;
 }
 
-void CGifWriter::SetImage(const std::uint8_t* image, const std::uint8_t* mask,
-                          int preferredIndex) {
+void CGifWriter::SetImage(const std::uint8_t* image, const std::uint8_t* mask, int preferredIndex) {
     source_ = image;
     mask_ = mask;
     transparentIndex_ = preferredIndex;
@@ -93,8 +95,7 @@ bool CGifWriter::Prepare() {
         // Every index is taken by an opaque pixel: make room for the transparent one.
         if (!reducer_) return false;
         DibPtr again = reducer_(source_, 8, 255);
-        if (!again || DibBitCount(again.get()) > 8 || ImageColors(again.get()) > 255)
-            return false;
+        if (!again || DibBitCount(again.get()) > 8 || ImageColors(again.get()) > 255) return false;
         reduced_ = std::move(again);
         image8_ = reduced_.get();
         transparentIndex_ = 255;
@@ -124,9 +125,8 @@ bool CGifWriter::Close() {
     return WriteFileReplacing(path_, out_.Bytes());
 }
 
-void CGifWriter::WriteScreen(int width, int height, const std::uint8_t* colorTable,
-                             int colorCount, int tableSize, int bitsPerPixel,
-                             int backgroundIndex) {
+void CGifWriter::WriteScreen(int width, int height, const std::uint8_t* colorTable, int colorCount,
+                             int tableSize, int bitsPerPixel, int backgroundIndex) {
     int k = 1;
     while ((1 << k) < tableSize && k < 8) ++k;
     out_.Text("GIF89a");
@@ -145,8 +145,8 @@ void CGifWriter::WriteScreen(int width, int height, const std::uint8_t* colorTab
     out_.Zeros(static_cast<std::size_t>((1 << k) - n) * 3);
 }
 
-void CGifWriter::WriteImageHeader(int left, int top, bool interlaced, bool localTable,
-                                  int disposal, std::uint16_t delay) {
+void CGifWriter::WriteImageHeader(int left, int top, bool interlaced, bool localTable, int disposal,
+                                  std::uint16_t delay) {
     interlaced_ = interlaced;
     out_.U8(0x21);
     out_.U8(0xF9);
@@ -213,10 +213,9 @@ void CGifWriter::WriteImageData(ProgressSink* progress) {
         accBits += codeSize;
         if (accBits >= 32) {
             const std::uint32_t word = static_cast<std::uint32_t>(acc);
-            const std::uint8_t bytes[4] = {static_cast<std::uint8_t>(word),
-                                           static_cast<std::uint8_t>(word >> 8),
-                                           static_cast<std::uint8_t>(word >> 16),
-                                           static_cast<std::uint8_t>(word >> 24)};
+            const std::uint8_t bytes[4] = {
+                static_cast<std::uint8_t>(word), static_cast<std::uint8_t>(word >> 8),
+                static_cast<std::uint8_t>(word >> 16), static_cast<std::uint8_t>(word >> 24)};
             std::memcpy(streamAt, bytes, 4);
             streamAt += 4;
             acc >>= 32;
@@ -348,9 +347,8 @@ bool EncodeGifImage(const std::uint8_t* image, const std::uint8_t* mask,
     return true;
 }
 
-bool WriteGifImageFile(const std::string& path, const std::uint8_t* image,
-                       const std::uint8_t* mask, const GifWriteOptions& options,
-                       ProgressSink* progress) {
+bool WriteGifImageFile(const std::string& path, const std::uint8_t* image, const std::uint8_t* mask,
+                       const GifWriteOptions& options, ProgressSink* progress) {
     std::vector<std::uint8_t> bytes;
     if (!EncodeGifImage(image, mask, options, bytes, progress)) return false;
     return WriteFileReplacing(path, bytes);

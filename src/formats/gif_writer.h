@@ -57,7 +57,6 @@ public:
     const std::vector<std::uint8_t>& Bytes() const { return out_.Bytes(); }
 
 private:
-
     ColorReducer reducer_;
     const std::uint8_t* source_ = nullptr;
     const std::uint8_t* mask_ = nullptr;
@@ -85,9 +84,8 @@ struct GifWriteOptions {
 bool EncodeGifImage(const std::uint8_t* image, const std::uint8_t* mask,
                     const GifWriteOptions& options, std::vector<std::uint8_t>& out,
                     ProgressSink* progress);
-bool WriteGifImageFile(const std::string& path, const std::uint8_t* image,
-                       const std::uint8_t* mask, const GifWriteOptions& options,
-                       ProgressSink* progress);
+bool WriteGifImageFile(const std::string& path, const std::uint8_t* image, const std::uint8_t* mask,
+                       const GifWriteOptions& options, ProgressSink* progress);
 
 // The GIF export: the picture merged on white with its transparent colour, its transparent and
 // background indices and the low 16 bits of its frame delay.

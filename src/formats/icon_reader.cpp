@@ -55,8 +55,8 @@ bool ReadPngImage(CPicture& picture, formats::ByteReader& file, std::size_t leng
 
 }  // namespace
 
-bool ReadIconImage(CPicture& picture, formats::ByteReader& file, std::size_t length,
-                   bool readMask, bool convert, IconReadContext& context) {
+bool ReadIconImage(CPicture& picture, formats::ByteReader& file, std::size_t length, bool readMask,
+                   bool convert, IconReadContext& context) {
     if (file.Remaining() >= 8 && std::memcmp(file.Current(), kPngSignature, 8) == 0)
         return ReadPngImage(picture, file, length, convert, context);
 

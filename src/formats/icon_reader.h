@@ -26,8 +26,8 @@ struct IconReadContext {
 // Reads one image at the reader's position (a bitmap header, table, XOR and AND rows, or PNG
 // data of at most `length` bytes) and appends it as an object. readMask and convert false keep
 // the file's own depth without transparency (previews).
-bool ReadIconImage(CPicture& picture, formats::ByteReader& file, std::size_t length,
-                   bool readMask, bool convert, IconReadContext& context);
+bool ReadIconImage(CPicture& picture, formats::ByteReader& file, std::size_t length, bool readMask,
+                   bool convert, IconReadContext& context);
 
 bool ReadIconFile(CPicture& picture, const std::string& path, ProgressSink* progress,
                   PngBlockDecoder png = nullptr);

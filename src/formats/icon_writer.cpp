@@ -55,8 +55,10 @@ void PutImage(formats::ByteWriter& w, const std::uint8_t* color, const std::uint
     w.Put(DibColorTable(color) ? DibColorTable(color) : color, 4 * std::size_t{s.entries});
     w.Put(DibBits(color), s.xorSize);
     ReportProgress(progress, static_cast<int>(w.Position() * 100 / total));
-    if (mask) w.Put(DibBits(mask), s.andSize);
-    else w.Zeros(s.andSize);
+    if (mask)
+        w.Put(DibBits(mask), s.andSize);
+    else
+        w.Zeros(s.andSize);
 }
 
 bool Writable(const std::uint8_t* color, const std::uint8_t* mask) {
@@ -73,8 +75,7 @@ bool Writable(const std::uint8_t* color, const std::uint8_t* mask) {
 }  // namespace
 
 bool EncodeIconFile(const std::uint8_t* color, const std::uint8_t* mask, bool isIcon,
-                    std::uint32_t hotSpot, std::vector<std::uint8_t>& out,
-                    ProgressSink* progress) {
+                    std::uint32_t hotSpot, std::vector<std::uint8_t>& out, ProgressSink* progress) {
     if (!Writable(color, mask)) return false;
     const IconSizes s = SizesOf(color);
     const std::size_t total = 22 + std::size_t{s.Image()};
@@ -103,9 +104,15 @@ bool EncodeAnimatedCursorFile(const std::uint8_t* color, const std::uint8_t* mas
     w.Text("ACON");
     w.Text("anih");
     w.U32LE(36);
-    const std::uint32_t header[9] = {36, 1, 1, static_cast<std::uint32_t>(h.biWidth),
+    const std::uint32_t header[9] = {36,
+                                     1,
+                                     1,
+                                     static_cast<std::uint32_t>(h.biWidth),
                                      static_cast<std::uint32_t>(DibHeight(color)),
-                                     h.biBitCount, 1, 12, 1};
+                                     h.biBitCount,
+                                     1,
+                                     12,
+                                     1};
     for (std::uint32_t v : header) w.U32LE(v);
     ReportProgress(progress, static_cast<int>(56 * 100 / total));
     w.Text("LIST");
@@ -149,8 +156,7 @@ bool WriteAnimatedCursorFile(const CPicture& picture, const std::string& path,
     MergedRgb24 merged;
     if (!MergeForIcon(picture, merged)) return false;
     std::vector<std::uint8_t> bytes;
-    if (!EncodeAnimatedCursorFile(merged.color.get(), merged.mask.get(), hotSpot, bytes,
-                                  progress))
+    if (!EncodeAnimatedCursorFile(merged.color.get(), merged.mask.get(), hotSpot, bytes, progress))
         return false;
     return WriteFileReplacing(path, bytes);
 }

@@ -14,8 +14,7 @@ namespace mirabel {
 // hotSpot: x in the low 16 bits, y in the high 16 bits; icons ignore it. A null mask writes
 // every pixel opaque.
 bool EncodeIconFile(const std::uint8_t* color, const std::uint8_t* mask, bool isIcon,
-                    std::uint32_t hotSpot, std::vector<std::uint8_t>& out,
-                    ProgressSink* progress);
+                    std::uint32_t hotSpot, std::vector<std::uint8_t>& out, ProgressSink* progress);
 bool EncodeAnimatedCursorFile(const std::uint8_t* color, const std::uint8_t* mask,
                               std::uint32_t hotSpot, std::vector<std::uint8_t>& out,
                               ProgressSink* progress);

@@ -34,8 +34,8 @@ struct PsdHeader {
 // Signature, version 1, at most 24 channels, then size, depth and mode.
 bool ReadHeader(formats::ByteReader& r, PsdHeader& h) {
     std::uint16_t version;
-    if (!r.Tag("8BPS") || !r.U16BE(version) || version != 1 || !r.Skip(6) ||
-        !r.U16BE(h.channels) || h.channels > 24)
+    if (!r.Tag("8BPS") || !r.U16BE(version) || version != 1 || !r.Skip(6) || !r.U16BE(h.channels) ||
+        h.channels > 24)
         return false;
     return r.U32BE(h.height) && r.U32BE(h.width) && r.U16BE(h.depth) && r.U16BE(h.mode);
 }
@@ -67,11 +67,16 @@ bool ReadRecord(formats::ByteReader& r, PsdLayerRecord& rec) {
 
 int ByteOf(std::int16_t id) {
     switch (id) {
-    case -1: return 3;
-    case 0: return 2;
-    case 1: return 1;
-    case 2: return 0;
-    default: return -1;
+        case -1:
+            return 3;
+        case 0:
+            return 2;
+        case 1:
+            return 1;
+        case 2:
+            return 0;
+        default:
+            return -1;
     }
 }
 
@@ -128,7 +133,8 @@ LayerResult ReadLayer(formats::ByteReader& r, const PsdLayerRecord& rec, DibPtr&
                     truncated = true;
             } else if (compression == 0) {
                 for (int y = 0; y < ih; ++y) {
-                    const std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(iw), ch.Remaining());
+                    const std::size_t n =
+                        std::min<std::size_t>(static_cast<std::size_t>(iw), ch.Remaining());
                     const std::uint8_t* src = ch.Current();
                     std::uint8_t* dst = top + y * step;
                     for (std::size_t x = 0; x < n; ++x) dst[4 * x] = src[x];
@@ -204,8 +210,8 @@ bool ReadLayers(CPicture& picture, const std::uint8_t* data, std::size_t size,
 int ProbePsdMemory(const std::uint8_t* data, std::size_t size) {
     formats::ByteReader r(data, size);
     std::uint16_t version, channels, mode;
-    if (!r.Tag("8BPS") || !r.U16BE(version) || version != 1 || !r.Skip(6) ||
-        !r.U16BE(channels) || channels > 24)
+    if (!r.Tag("8BPS") || !r.U16BE(version) || version != 1 || !r.Skip(6) || !r.U16BE(channels) ||
+        channels > 24)
         return 0;
     if (!r.Skip(10) || !r.U16BE(mode)) return 1;
     if (mode != 3) return 1;

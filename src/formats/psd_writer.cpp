@@ -115,7 +115,8 @@ bool EncodeLayeredPsd(const CPicture& picture, std::uint32_t backgroundColor,
     for (const auto& o : picture.objects) {
         for (int c = 0; c < 4; ++c) {
             w.U16BE(1);
-            const std::uint32_t len = 2 + PutChannelRows(w, o->Buffer()->Dib(), kChannelBytes[c], scratch);
+            const std::uint32_t len =
+                2 + PutChannelRows(w, o->Buffer()->Dib(), kChannelBytes[c], scratch);
             w.PatchU32BE(channelInfoAt[k] + 6 * static_cast<std::size_t>(c) + 2, len);
         }
         ++k;

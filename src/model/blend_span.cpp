@@ -43,8 +43,10 @@ inline __m128i Blend4(__m128i d, __m128i s, __m128i tv) {
     const __m128i k = _mm_set1_epi16(static_cast<short>(32768));
     const __m128i sLo = _mm_unpacklo_epi8(s, zero), sHi = _mm_unpackhi_epi8(s, zero);
     const __m128i dLo = _mm_unpacklo_epi8(d, zero), dHi = _mm_unpackhi_epi8(d, zero);
-    __m128i rLo = _mm_add_epi16(_mm_mulhi_epu16(dLo, _mm_sub_epi16(k, wLo)), _mm_mulhi_epu16(sLo, wLo));
-    __m128i rHi = _mm_add_epi16(_mm_mulhi_epu16(dHi, _mm_sub_epi16(k, wHi)), _mm_mulhi_epu16(sHi, wHi));
+    __m128i rLo =
+        _mm_add_epi16(_mm_mulhi_epu16(dLo, _mm_sub_epi16(k, wLo)), _mm_mulhi_epu16(sLo, wLo));
+    __m128i rHi =
+        _mm_add_epi16(_mm_mulhi_epu16(dHi, _mm_sub_epi16(k, wHi)), _mm_mulhi_epu16(sHi, wHi));
     rLo = _mm_slli_epi16(rLo, 1);
     rHi = _mm_slli_epi16(rHi, 1);
     __m128i r = _mm_packus_epi16(rLo, rHi);
@@ -56,8 +58,7 @@ inline __m128i Blend4(__m128i d, __m128i s, __m128i tv) {
 }
 
 // Same block shortcuts as the AVX2 path below, on 16 pixels.
-void BlendSpanSse2(std::uint32_t* dst, const std::uint32_t* src, std::int32_t n,
-                   std::uint32_t t) {
+void BlendSpanSse2(std::uint32_t* dst, const std::uint32_t* src, std::int32_t n, std::uint32_t t) {
     const __m128i tv = _mm_set1_epi32(static_cast<int>(t));
     const __m128i alphaMask = _mm_set1_epi32(static_cast<int>(0xFF000000u));
     std::int32_t i = 0;
@@ -65,8 +66,8 @@ void BlendSpanSse2(std::uint32_t* dst, const std::uint32_t* src, std::int32_t n,
         __m128i s[4];
         for (int k = 0; k < 4; ++k)
             s[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i + 4 * k));
-        const __m128i orAlpha =
-            _mm_and_si128(_mm_or_si128(_mm_or_si128(s[0], s[1]), _mm_or_si128(s[2], s[3])), alphaMask);
+        const __m128i orAlpha = _mm_and_si128(
+            _mm_or_si128(_mm_or_si128(s[0], s[1]), _mm_or_si128(s[2], s[3])), alphaMask);
         if (_mm_movemask_epi8(_mm_cmpeq_epi32(orAlpha, _mm_setzero_si128())) == 0xFFFF) continue;
         const __m128i andAlpha = _mm_and_si128(
             _mm_and_si128(_mm_and_si128(s[0], s[1]), _mm_and_si128(s[2], s[3])), alphaMask);
@@ -94,7 +95,8 @@ __attribute__((target("avx2"))) inline __m256i Blend8(__m256i d, __m256i s, __m2
     const __m256i x = _mm256_slli_epi32(a, 7);
     const __m256i w = _mm256_add_epi32(
         x, _mm256_srli_epi32(
-               _mm256_add_epi32(_mm256_add_epi32(x, _mm256_set1_epi32(1)), _mm256_srli_epi32(x, 8)), 8));
+               _mm256_add_epi32(_mm256_add_epi32(x, _mm256_set1_epi32(1)), _mm256_srli_epi32(x, 8)),
+               8));
     const __m256i w2 = _mm256_or_si256(w, _mm256_slli_epi32(w, 16));
     // Unpacks work within each 128-bit lane, matching the byte unpacks below.
     const __m256i wLo = _mm256_unpacklo_epi32(w2, w2);
@@ -127,7 +129,8 @@ __attribute__((target("avx2"))) void BlendSpanAvx2(std::uint32_t* dst, const std
             _mm256_or_si256(_mm256_or_si256(s[0], s[1]), _mm256_or_si256(s[2], s[3])), alphaMask);
         if (_mm256_testz_si256(orAlpha, orAlpha)) continue;
         const __m256i andAlpha = _mm256_and_si256(
-            _mm256_and_si256(_mm256_and_si256(s[0], s[1]), _mm256_and_si256(s[2], s[3])), alphaMask);
+            _mm256_and_si256(_mm256_and_si256(s[0], s[1]), _mm256_and_si256(s[2], s[3])),
+            alphaMask);
         if (t == 0 && _mm256_movemask_epi8(_mm256_cmpeq_epi32(andAlpha, alphaMask)) == -1) {
             for (int k = 0; k < 4; ++k)
                 _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i + 8 * k), s[k]);
@@ -155,17 +158,19 @@ BlendIsa BestIsa() {
 
 SpanFn FnFor(BlendIsa isa) {
     switch (isa) {
-    case BlendIsa::Avx2: return BlendSpanAvx2;
-    case BlendIsa::Sse2: return BlendSpanSse2;
-    case BlendIsa::Scalar: break;
+        case BlendIsa::Avx2:
+            return BlendSpanAvx2;
+        case BlendIsa::Sse2:
+            return BlendSpanSse2;
+        case BlendIsa::Scalar:
+            break;
     }
     return BlendSpanScalar;
 }
 
 // The first call picks the best path for the processor, so the choice never depends on the
 // order in which static initialisers run.
-void ResolveAndBlend(std::uint32_t* dst, const std::uint32_t* src, std::int32_t n,
-                     std::uint32_t t);
+void ResolveAndBlend(std::uint32_t* dst, const std::uint32_t* src, std::int32_t n, std::uint32_t t);
 
 BlendIsa g_isa = BlendIsa::Scalar;
 SpanFn g_span = ResolveAndBlend;

@@ -30,7 +30,8 @@ void CompositeImage(std::uint8_t* target, Point targetPos, const std::uint8_t* s
     if (r.IsEmpty()) return;
     const auto n = static_cast<std::int32_t>(r.Width());
     for (std::int64_t y = r.top; y < r.bottom; ++y) {
-        std::uint32_t* d = dst.Row(static_cast<std::int32_t>(y - targetPos.y)) + (r.left - targetPos.x);
+        std::uint32_t* d =
+            dst.Row(static_cast<std::int32_t>(y - targetPos.y)) + (r.left - targetPos.x);
         const std::uint32_t* s =
             src.Row(static_cast<std::int32_t>(y - sourcePos.y)) + (r.left - sourcePos.x);
         BlendSpan(d, s, n, t);
@@ -97,9 +98,12 @@ void CompositeImageZoomOut(std::uint8_t* target, Point targetPos, const std::uin
 
 void CompositeZoomed(std::uint8_t* target, Point targetOrigin, const std::uint8_t* source,
                      Point sourcePos, int zoom, std::uint32_t t) {
-    if (zoom >= 2) CompositeImageZoomIn(target, targetOrigin, source, sourcePos, zoom, t);
-    else if (zoom <= -2) CompositeImageZoomOut(target, targetOrigin, source, sourcePos, -zoom, t);
-    else CompositeImage(target, targetOrigin, source, sourcePos, t);
+    if (zoom >= 2)
+        CompositeImageZoomIn(target, targetOrigin, source, sourcePos, zoom, t);
+    else if (zoom <= -2)
+        CompositeImageZoomOut(target, targetOrigin, source, sourcePos, -zoom, t);
+    else
+        CompositeImage(target, targetOrigin, source, sourcePos, t);
 }
 
 void DrawScaled(std::uint8_t* target, const std::uint8_t* source, Point offset,
@@ -116,7 +120,8 @@ void DrawScaled(std::uint8_t* target, const std::uint8_t* source, Point offset,
     if (r.IsEmpty()) return;
     std::uint32_t gather[kGather];
     for (std::int64_t y = r.top; y < r.bottom; ++y) {
-        const std::int64_t sy = std::clamp<std::int64_t>(y * 32768 / s - offset.y, 0, src.height - 1);
+        const std::int64_t sy =
+            std::clamp<std::int64_t>(y * 32768 / s - offset.y, 0, src.height - 1);
         const std::uint32_t* srow = src.Row(static_cast<std::int32_t>(sy));
         std::uint32_t* drow = dst.Row(static_cast<std::int32_t>(y));
         for (std::int64_t x0 = r.left; x0 < r.right; x0 += kGather) {
@@ -196,7 +201,8 @@ MergedImage MergeTwo(const std::uint8_t* lower, Point lowerPosition,
         std::uint32_t* orow = o.Row(static_cast<std::int32_t>(y - u.top));
         const bool inLowY = y >= lr.top && y < lr.bottom;
         const bool inUpY = y >= ur.top && y < ur.bottom;
-        const std::uint32_t* lrow = inLowY ? lo.Row(static_cast<std::int32_t>(y - lr.top)) : nullptr;
+        const std::uint32_t* lrow =
+            inLowY ? lo.Row(static_cast<std::int32_t>(y - lr.top)) : nullptr;
         const std::uint32_t* urow = inUpY ? up.Row(static_cast<std::int32_t>(y - ur.top)) : nullptr;
         for (std::int64_t x = u.left; x < u.right; ++x) {
             const bool hasLow = lrow && x >= lr.left && x < lr.right;

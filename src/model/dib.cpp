@@ -53,9 +53,7 @@ std::size_t DibSize(const std::uint8_t* dib) {
 }
 
 std::uint8_t* DibBits(std::uint8_t* dib) { return dib + DibBitsOffset(DibHeader(dib)); }
-const std::uint8_t* DibBits(const std::uint8_t* dib) {
-    return dib + DibBitsOffset(DibHeader(dib));
-}
+const std::uint8_t* DibBits(const std::uint8_t* dib) { return dib + DibBitsOffset(DibHeader(dib)); }
 
 const std::uint8_t* DibColorTable(const std::uint8_t* dib) {
     const BitmapInfoHeader h = DibHeader(dib);
@@ -73,8 +71,9 @@ DibPtr CreateDib(std::int32_t width, std::int32_t height, int bitCount, int colo
     const std::int64_t stride = DibStride(width, bitCount);
     if (stride < 0) return nullptr;
     std::uint32_t entries = 0;
-    if (bitCount <= 8) entries = colorsUsed > 0 ? static_cast<std::uint32_t>(colorsUsed)
-                                                : ColorsForDepth(bitCount);
+    if (bitCount <= 8)
+        entries =
+            colorsUsed > 0 ? static_cast<std::uint32_t>(colorsUsed) : ColorsForDepth(bitCount);
     const std::size_t size =
         40 + std::size_t{4} * entries + static_cast<std::size_t>(stride) * height;
     auto* block = static_cast<std::uint8_t*>(std::calloc(1, size));
@@ -112,8 +111,7 @@ std::optional<std::size_t> ValidateDib(const std::uint8_t* block, std::size_t le
     if (h.biCompression != kBiRgb &&
         !(h.biCompression == kBiBitFields && (h.biBitCount == 16 || h.biBitCount == 32)))
         return std::nullopt;
-    if (h.biWidth <= 0 || h.biHeight == 0 ||
-        h.biHeight == std::numeric_limits<std::int32_t>::min())
+    if (h.biWidth <= 0 || h.biHeight == 0 || h.biHeight == std::numeric_limits<std::int32_t>::min())
         return std::nullopt;
     const std::int64_t height = h.biHeight < 0 ? -std::int64_t{h.biHeight} : h.biHeight;
     if (std::int64_t{h.biWidth} * height > kMaxImagePixels) return std::nullopt;
@@ -243,15 +241,15 @@ std::uint32_t Rgb(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
 void FillCheckerboard(std::uint8_t* dib32, std::uint8_t red1, std::uint8_t green1,
                       std::uint8_t blue1, std::uint8_t red2, std::uint8_t green2,
                       std::uint8_t blue2, std::int32_t phaseX, std::int32_t phaseY) {
-    FillCheckerboardWith(dib32, Rgb(red1, green1, blue1), Rgb(red2, green2, blue2), phaseX,
-                         phaseY, false);
+    FillCheckerboardWith(dib32, Rgb(red1, green1, blue1), Rgb(red2, green2, blue2), phaseX, phaseY,
+                         false);
 }
 
 void FillCheckerboardOpaque(std::uint8_t* dib32, std::uint8_t red1, std::uint8_t green1,
                             std::uint8_t blue1, std::uint8_t red2, std::uint8_t green2,
                             std::uint8_t blue2, std::int32_t phaseX, std::int32_t phaseY) {
-    FillCheckerboardWith(dib32, Rgb(red1, green1, blue1), Rgb(red2, green2, blue2), phaseX,
-                         phaseY, true);
+    FillCheckerboardWith(dib32, Rgb(red1, green1, blue1), Rgb(red2, green2, blue2), phaseX, phaseY,
+                         true);
 }
 
 }  // namespace mirabel

@@ -20,8 +20,10 @@ std::uint8_t Field(std::uint32_t value, std::uint32_t mask, int right, int width
     std::uint32_t v = value & mask;
     v = right >= 32 ? 0 : v >> right;
     const int left = 8 - width;
-    if (left >= 0) v = left >= 32 ? 0 : v << left;
-    else v = -left >= 32 ? 0 : v >> -left;
+    if (left >= 0)
+        v = left >= 32 ? 0 : v << left;
+    else
+        v = -left >= 32 ? 0 : v >> -left;
     return static_cast<std::uint8_t>(v);
 }
 

@@ -38,9 +38,7 @@ void CObjectList::InsertBefore(Position pos, CImageObject* object) {
     items_.insert(items_.begin() + static_cast<std::ptrdiff_t>(pos), RefPtr<CImageObject>(object));
 }
 
-void CObjectList::InsertAfter(Position pos, CImageObject* object) {
-    InsertBefore(pos + 1, object);
-}
+void CObjectList::InsertAfter(Position pos, CImageObject* object) { InsertBefore(pos + 1, object); }
 
 void CObjectList::RemoveAt(Position pos) {
     if (pos >= items_.size()) return;

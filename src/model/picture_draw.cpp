@@ -31,9 +31,8 @@ void CPicture::Draw(std::uint8_t* target, Point targetOrigin, int zoom) const {
 }
 
 void CPicture::DrawWithFloating(std::uint8_t* target, Point targetOrigin, int zoom,
-                                const CImageObject* afterObject,
-                                const std::uint8_t* floatingImage, Point floatingPosition,
-                                std::uint8_t floatingTransparency) const {
+                                const CImageObject* afterObject, const std::uint8_t* floatingImage,
+                                Point floatingPosition, std::uint8_t floatingTransparency) const {
     if (!target || DibBitCount(target) != 32) return;
     const bool hasFloating = floatingImage && DibBitCount(floatingImage) == 32;
     for (const auto& ref : objects) {
@@ -111,9 +110,8 @@ DibPtr CPicture::Flatten(std::int32_t width, std::int32_t height) const {
     return out;
 }
 
-bool CPicture::MergeToRgb24(std::int32_t width, std::int32_t height,
-                            std::uint32_t backgroundColor, std::uint32_t transparentColorValue,
-                            MergedRgb24& out) const {
+bool CPicture::MergeToRgb24(std::int32_t width, std::int32_t height, std::uint32_t backgroundColor,
+                            std::uint32_t transparentColorValue, MergedRgb24& out) const {
     out = {};
     DibPtr flat = Flatten(width, height);
     if (!flat) return false;
@@ -148,8 +146,9 @@ bool CPicture::MergeToRgb24(std::int32_t width, std::int32_t height,
                     std::uint8_t* table = DibColorTable(mask.get());
                     table[4] = table[5] = table[6] = 0xFF;
                 }
-                DibBits(mask.get())[static_cast<std::size_t>(height - 1 - y) * maskStride +
-                                    (x >> 3)] |= static_cast<std::uint8_t>(0x80 >> (x & 7));
+                DibBits(
+                    mask.get())[static_cast<std::size_t>(height - 1 - y) * maskStride + (x >> 3)] |=
+                    static_cast<std::uint8_t>(0x80 >> (x & 7));
             } else if (a == 255) {
                 r = static_cast<std::uint8_t>(px >> 16);
                 g = static_cast<std::uint8_t>(px >> 8);

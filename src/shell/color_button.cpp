@@ -23,12 +23,12 @@ int RefFromColor(const QColor& color) {
 const QList<int>& CColorButton::PaletteColors() {
     // Eight columns: a grey ramp, then darker and lighter hues.
     static const QList<int> colors = [] {
-        const QRgb rgb[] = {
-            0x000000, 0x993300, 0x333300, 0x003300, 0x003366, 0x000080, 0x333399, 0x333333,
-            0x800000, 0xFF6600, 0x808000, 0x008000, 0x008080, 0x0000FF, 0x666699, 0x808080,
-            0xFF0000, 0xFF9900, 0x99CC00, 0x339966, 0x33CCCC, 0x3366FF, 0x800080, 0x969696,
-            0xFF00FF, 0xFFCC00, 0xFFFF00, 0x00FF00, 0x00FFFF, 0x00CCFF, 0x993366, 0xC0C0C0,
-            0xFF99CC, 0xFFCC99, 0xFFFF99, 0xCCFFCC, 0xCCFFFF, 0x99CCFF, 0xCC99FF, 0xFFFFFF};
+        const QRgb rgb[] = {0x000000, 0x993300, 0x333300, 0x003300, 0x003366, 0x000080, 0x333399,
+                            0x333333, 0x800000, 0xFF6600, 0x808000, 0x008000, 0x008080, 0x0000FF,
+                            0x666699, 0x808080, 0xFF0000, 0xFF9900, 0x99CC00, 0x339966, 0x33CCCC,
+                            0x3366FF, 0x800080, 0x969696, 0xFF00FF, 0xFFCC00, 0xFFFF00, 0x00FF00,
+                            0x00FFFF, 0x00CCFF, 0x993366, 0xC0C0C0, 0xFF99CC, 0xFFCC99, 0xFFFF99,
+                            0xCCFFCC, 0xCCFFFF, 0x99CCFF, 0xCC99FF, 0xFFFFFF};
         QList<int> out;
         for (QRgb c : rgb) out.append(RefFromColor(QColor::fromRgb(c)));
         return out;
@@ -39,9 +39,7 @@ const QList<int>& CColorButton::PaletteColors() {
 CColorButton::CColorButton(QWidget* parent) : QToolButton(parent) {
     setPopupMode(QToolButton::InstantPopup);
     setToolButtonStyle(Qt::ToolButtonIconOnly);
-    choose_ = [](QWidget* p, const QColor& initial) {
-        return QColorDialog::getColor(initial, p);
-    };
+    choose_ = [](QWidget* p, const QColor& initial) { return QColorDialog::getColor(initial, p); };
     menu_ = new QMenu(this);
     auto* grid = new QWidget(menu_);
     auto* layout = new QGridLayout(grid);

@@ -95,8 +95,8 @@ void CHoverButton::paintEvent(QPaintEvent*) {
 }
 
 void CHoverButton::DrawContent(QPainter& p) {
-    p.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled,
-                             QPalette::ButtonText));
+    p.setPen(
+        palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText));
     p.drawText(rect(), Qt::AlignCenter, text());
 }
 

@@ -13,11 +13,15 @@ namespace mirabel {
 QString LinkErrorText(int code) {
     QString reason;
     switch (code) {
-        case kLinkFileNotFound: reason = QStringLiteral("The specified file was not found."); break;
+        case kLinkFileNotFound:
+            reason = QStringLiteral("The specified file was not found.");
+            break;
         case kLinkNoHandler:
             reason = QStringLiteral("There is no application associated with this link.");
             break;
-        default: reason = QStringLiteral("Unknown Error (%1) occurred.").arg(code); break;
+        default:
+            reason = QStringLiteral("Unknown Error (%1) occurred.").arg(code);
+            break;
     }
     return QStringLiteral("Unable to open hyperlink:\n\n") + reason;
 }

@@ -127,9 +127,9 @@ void CMainFrame::WatchTemplate(CDocTemplate* docTemplate) {
             emit childFrameDestroying(dying);
             // The last document is going: back to the menus without a document.
             const QList<QMdiSubWindow*> subs = mdi_->subWindowList();
-            const bool othersLeft = std::any_of(subs.begin(), subs.end(), [dying](QMdiSubWindow* s) {
-                return s != dying && qobject_cast<CChildFrame*>(s);
-            });
+            const bool othersLeft = std::any_of(
+                subs.begin(), subs.end(),
+                [dying](QMdiSubWindow* s) { return s != dying && qobject_cast<CChildFrame*>(s); });
             if (!othersLeft && !noDocument_) {
                 noDocument_ = true;
                 ShowMenuSet();
@@ -152,7 +152,8 @@ void CMainFrame::AddPanel(int toggleId, QDockWidget* panel, Qt::DockWidgetArea a
     RegisterToggle(toggleId, panel);
 }
 
-void CMainFrame::InstallOptionsPage(int kind, QWidget* page, std::function<void(int)> setParameter) {
+void CMainFrame::InstallOptionsPage(int kind, QWidget* page,
+                                    std::function<void(int)> setParameter) {
     if (!options_) {
         options_ = new COptionsPanelBar(this);
         AddPanel(cmd::kViewOptionsPanel, options_, Qt::RightDockWidgetArea);
@@ -219,7 +220,10 @@ void CMainFrame::RegisterToggle(int id, QWidget* bar) {
     QPointer<QWidget> target(bar);
     commands_->Register(
         // isHidden, not isVisible: the check mark must be right before the window first shows.
-        id, [target] { if (target) target->setVisible(target->isHidden()); },
+        id,
+        [target] {
+            if (target) target->setVisible(target->isHidden());
+        },
         [target](CommandUi& ui) { ui.SetCheck(target && !target->isHidden()); });
     QAction* action = commands_->Action(id);
     action->setCheckable(true);
@@ -238,13 +242,19 @@ void CMainFrame::RegisterFrameCommands() {
 
     // Close the active document's window, asking first when it has unsaved changes.
     commands_->Register(
-        cmd::kFileClose, [this] { if (CChildFrame* frame = ActiveFrame()) frame->close(); },
+        cmd::kFileClose,
+        [this] {
+            if (CChildFrame* frame = ActiveFrame()) frame->close();
+        },
         [this](CommandUi& ui) { ui.Enable(ActiveFrame() != nullptr); });
 
     auto hasFrames = [this](CommandUi& ui) { ui.Enable(!mdi_->subWindowList().isEmpty()); };
-    commands_->Register(cmd::kWindowCascade, [this] { mdi_->cascadeSubWindows(); }, hasFrames);
-    commands_->Register(cmd::kWindowTile, [this] { mdi_->tileSubWindows(); }, hasFrames);
-    commands_->Register(cmd::kWindowArrange, [this] { ArrangeIcons(); }, hasFrames);
+    commands_->Register(
+        cmd::kWindowCascade, [this] { mdi_->cascadeSubWindows(); }, hasFrames);
+    commands_->Register(
+        cmd::kWindowTile, [this] { mdi_->tileSubWindows(); }, hasFrames);
+    commands_->Register(
+        cmd::kWindowArrange, [this] { ArrangeIcons(); }, hasFrames);
 }
 
 void CMainFrame::ArrangeIcons() {
@@ -303,7 +313,8 @@ void CMainFrame::FillMenu(QMenu* menu, const std::vector<MenuItemDef>& items) {
                 marker->setVisible(false);
                 menu->addAction(marker);
                 recentMarkers_.insert(menu, marker);
-                connect(menu, &QMenu::aboutToShow, this, [this, menu] { RefreshRecentFiles(menu); });
+                connect(menu, &QMenu::aboutToShow, this,
+                        [this, menu] { RefreshRecentFiles(menu); });
                 RefreshRecentFiles(menu);
                 break;
             }
@@ -408,7 +419,8 @@ bool CMainFrame::event(QEvent* event) {
     if (event->type() == QEvent::StatusTip) {
         // Prompts go into our message pane, not over it.
         const QString tip = static_cast<QStatusTipEvent*>(event)->tip();
-        if (status_) status_->SetMessageText(tip.isEmpty() ? QString::fromLatin1(kIdleMessage) : tip);
+        if (status_)
+            status_->SetMessageText(tip.isEmpty() ? QString::fromLatin1(kIdleMessage) : tip);
         return true;
     }
     return QMainWindow::event(event);

@@ -28,8 +28,9 @@ std::vector<MenuItemDef> ViewToggles() {
 }
 
 MenuDef HelpMenu() {
-    return {"&Help", {Item(cmd::kHelpTopics, "&Help Topics"), Sep(),
-                      Item(cmd::kAppAbout, "&About Mirabel...")}};
+    return {
+        "&Help",
+        {Item(cmd::kHelpTopics, "&Help Topics"), Sep(), Item(cmd::kAppAbout, "&About Mirabel...")}};
 }
 
 }  // namespace
@@ -84,13 +85,12 @@ const std::vector<MenuDef>& DocumentMenus() {
               Item(cmd::kAppExit, "E&xit")}},
             {"&Edit",
              {Item(cmd::kEditUndo, "&Undo", "Ctrl+Z"), Item(cmd::kEditRedo, "&Redo", "Ctrl+Y"),
-              Sep(), Item(cmd::kEditCut, "Cu&t", "Ctrl+X"),
-              Item(cmd::kEditCopy, "&Copy", "Ctrl+C"), Item(cmd::kEditCopyMerged, "Copy Merged"),
-              Item(cmd::kEditPaste, "&Paste", "Ctrl+V"), Item(cmd::kEditClear, "&Delete", "Del"),
-              Sep(), Item(cmd::kEditSelectAll, "Select &All", "Ctrl+A"),
-              Item(cmd::kEditUnselectAll, "U&nselect All"), Item(cmd::kEditInvert, "Invert"),
-              Sep(), Item(cmd::kResizeImage, "Resize Image"),
-              Item(cmd::kPreferences, "Preferences...")}},
+              Sep(), Item(cmd::kEditCut, "Cu&t", "Ctrl+X"), Item(cmd::kEditCopy, "&Copy", "Ctrl+C"),
+              Item(cmd::kEditCopyMerged, "Copy Merged"), Item(cmd::kEditPaste, "&Paste", "Ctrl+V"),
+              Item(cmd::kEditClear, "&Delete", "Del"), Sep(),
+              Item(cmd::kEditSelectAll, "Select &All", "Ctrl+A"),
+              Item(cmd::kEditUnselectAll, "U&nselect All"), Item(cmd::kEditInvert, "Invert"), Sep(),
+              Item(cmd::kResizeImage, "Resize Image"), Item(cmd::kPreferences, "Preferences...")}},
             {"&Object",
              {Item(cmd::kObjectNew, "&New  Object"),
               Item(cmd::kObjectDuplicate, "&Duplicate Object(s)"),
@@ -101,21 +101,20 @@ const std::vector<MenuDef>& DocumentMenus() {
               Item(cmd::kObjectProperties, "&Properties")}},
             {"&Transform",
              {Item(cmd::kGray, "&Gray"),
-              Sub("&Rotate",
-                  {Item(cmd::kRotateLeft45, "Left 45 Degrees..."),
-                   Item(cmd::kRotateLeft90, "Left 90 Degrees..."),
-                   Item(cmd::kRotate180, "180 Degrees..."),
-                   Item(cmd::kRotateRight45, "Right 45 Degrees..."),
-                   Item(cmd::kRotateRight90, "Right 90 Degrees..."),
-                   Item(cmd::kRotateCustom, "Custom Angle...")}),
+              Sub("&Rotate", {Item(cmd::kRotateLeft45, "Left 45 Degrees..."),
+                              Item(cmd::kRotateLeft90, "Left 90 Degrees..."),
+                              Item(cmd::kRotate180, "180 Degrees..."),
+                              Item(cmd::kRotateRight45, "Right 45 Degrees..."),
+                              Item(cmd::kRotateRight90, "Right 90 Degrees..."),
+                              Item(cmd::kRotateCustom, "Custom Angle...")}),
               Sub("&Mirror", {Item(cmd::kMirrorHorizontal, "Mirror &horizontally"),
                               Item(cmd::kMirrorVertical, "Mirror &vertically")}),
               Item(cmd::kBrightnessContrast, "&Brightness/Contrast..."),
               Item(cmd::kAdjustRgb, "&Red/Green/Blue..."),
               Item(cmd::kAdjustHsl, "&Hue/Saturation/Lightness..."), Item(cmd::kBlur, "Bl&ur..."),
-              Item(cmd::kGaussianBlur, "G&aussian Blur..."),
-              Item(cmd::kSharpness, "&Sharpness..."), Item(cmd::kEmboss, "&Emboss..."),
-              Item(cmd::kSunspot, "Sunsp&ot..."), Item(cmd::kNegative, "&Negative")}},
+              Item(cmd::kGaussianBlur, "G&aussian Blur..."), Item(cmd::kSharpness, "&Sharpness..."),
+              Item(cmd::kEmboss, "&Emboss..."), Item(cmd::kSunspot, "Sunsp&ot..."),
+              Item(cmd::kNegative, "&Negative")}},
             {"&View", std::move(view)},
             {"&Window",
              {Item(cmd::kWindowNew, "&New Window"), Item(cmd::kWindowCascade, "&Cascade"),
@@ -128,11 +127,10 @@ const std::vector<MenuDef>& DocumentMenus() {
 
 const std::vector<int>& MainToolbarCommands() {
     static const std::vector<int> ids = {
-        cmd::kFileNew,      cmd::kFileOpen,     cmd::kFileOpenAvi,   cmd::kAddImages,
-        cmd::kFileSave,     cmd::kFilePrint,    cmd::kEditUndo,      cmd::kEditRedo,
-        cmd::kEditCut,      cmd::kEditCopy,     cmd::kEditPaste,     cmd::kEditClear,
-        cmd::kResizeImage,  cmd::kAdjustRgb,    cmd::kAdjustHsl,     cmd::kGaussianBlur,
-        cmd::kSharpness,    cmd::kEmboss,       cmd::kContextHelp};
+        cmd::kFileNew,      cmd::kFileOpen,  cmd::kFileOpenAvi, cmd::kAddImages,  cmd::kFileSave,
+        cmd::kFilePrint,    cmd::kEditUndo,  cmd::kEditRedo,    cmd::kEditCut,    cmd::kEditCopy,
+        cmd::kEditPaste,    cmd::kEditClear, cmd::kResizeImage, cmd::kAdjustRgb,  cmd::kAdjustHsl,
+        cmd::kGaussianBlur, cmd::kSharpness, cmd::kEmboss,      cmd::kContextHelp};
     return ids;
 }
 
@@ -208,8 +206,7 @@ QString CommandPrompt(int id) {
         {cmd::kMirrorVertical, QStringLiteral("Mirrors all selected objects vertically")},
         {cmd::kAdjustRgb,
          QStringLiteral("Adjusts red and green and blue value of all pixles in image\nAdjust RGB")},
-        {cmd::kAdjustHsl,
-         QStringLiteral("Adjusts hue and saturation and lightness\nAdjust HSL")},
+        {cmd::kAdjustHsl, QStringLiteral("Adjusts hue and saturation and lightness\nAdjust HSL")},
         {cmd::kBlur,
          QStringLiteral("Blurs selected objects by averaging the color in adjacent pixels")},
         {cmd::kGaussianBlur,

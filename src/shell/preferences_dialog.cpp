@@ -32,8 +32,8 @@ CPreferencesDlg::CPreferencesDlg(AppSettings& settings, QWidget* parent)
     undoRow->addWidget(new QLabel(QStringLiteral("Maintain"), undoGroup));
     undoEdit_ = new QLineEdit(QString::number(settings_.UndoMaxTimes), undoGroup);
     undoEdit_->setObjectName(QStringLiteral("undoLevels"));
-    undoEdit_->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,9}")), undoEdit_));
+    undoEdit_->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("[0-9]{0,9}")), undoEdit_));
     undoEdit_->setMaximumWidth(60);
     // The spin arrows beside the field step within 1 .. 1000.
     auto* spin = new QWidget(undoGroup);

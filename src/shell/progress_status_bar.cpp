@@ -15,8 +15,7 @@ void StatusProgressSink::ReportProgress(int percent) {
     if (bar_->isVisible()) bar_->repaint();
 }
 
-CProgressStatusBar::CProgressStatusBar(QWidget* parent)
-    : QStatusBar(parent), sink_(nullptr) {
+CProgressStatusBar::CProgressStatusBar(QWidget* parent) : QStatusBar(parent), sink_(nullptr) {
     pane_ = new QWidget(this);
     pane_->setObjectName(QStringLiteral("messagePane"));
     message_ = new QLabel(pane_);

@@ -79,9 +79,9 @@ void CRangeEdit::Check(CheckKind kind) {
     timer_.stop();
     blocked_ = true;
     if (kind == CheckKind::Timer) lastEdit_ = Now();
-    showError_(this, QStringLiteral("Please input a digital between %1 and %2!")
-                         .arg(minimum_)
-                         .arg(maximum_));
+    showError_(
+        this,
+        QStringLiteral("Please input a digital between %1 and %2!").arg(minimum_).arg(maximum_));
     setFocus(Qt::OtherFocusReason);
     // Selecting everything leaves the caret at the end, which scrolls it into view.
     selectAll();

@@ -17,7 +17,7 @@ public:
         int checkIntervalMs = 500;  // period of the check timer while the field has focus
         int quietMs = 1000;         // typing pause after which the timer checks the value
     };
-    using Clock = std::function<qint64()>;                         // milliseconds
+    using Clock = std::function<qint64()>;  // milliseconds
     using ShowError = std::function<void(CRangeEdit*, const QString&)>;
 
     explicit CRangeEdit(QWidget* parent = nullptr);

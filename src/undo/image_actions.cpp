@@ -26,8 +26,8 @@ void CImageReplaceAction::RecordPosition(CImageObject* object, Point previous) {
 }
 
 std::string_view CImageReplaceAction::Text() const {
-    static constexpr std::array<std::string_view, 6> kTexts{
-        "trim Object(s)", "delete", "cut", "paint line", "flood", "rotate"};
+    static constexpr std::array<std::string_view, 6> kTexts{"trim Object(s)", "delete", "cut",
+                                                            "paint line",     "flood",  "rotate"};
     return Pick(kTexts, static_cast<std::uint32_t>(kind_));
 }
 
@@ -69,19 +69,18 @@ void CPixelAction::RecordImage(CPixelBuffer* buffer, DibPtr previous) {
 }
 
 std::string_view CPixelAction::Text() const {
-    static constexpr std::array<std::string_view, 12> kTexts{
-        "Negative",
-        "Gray",
-        "Mirror horizontally",
-        "Mirror vertically",
-        "Adjust red/green/blue",
-        "Adjust Hue/Saturation/Lightness",
-        "Adjust Brightness/Contrast",
-        "Blur",
-        "Gaussian Blur",
-        "Sharpness",
-        "Emboss",
-        "Sunspot"};
+    static constexpr std::array<std::string_view, 12> kTexts{"Negative",
+                                                             "Gray",
+                                                             "Mirror horizontally",
+                                                             "Mirror vertically",
+                                                             "Adjust red/green/blue",
+                                                             "Adjust Hue/Saturation/Lightness",
+                                                             "Adjust Brightness/Contrast",
+                                                             "Blur",
+                                                             "Gaussian Blur",
+                                                             "Sharpness",
+                                                             "Emboss",
+                                                             "Sunspot"};
     return Pick(kTexts, static_cast<std::uint32_t>(kind_));
 }
 

@@ -21,15 +21,20 @@ void CObjectListAction::Snapshot(const CObjectList& list) {
 }
 
 std::string_view CObjectListAction::Text() const {
-    static constexpr std::array<std::string_view, 14> kTexts{
-        "new object",       "duplicate object(s)",
-        "delete object(s)", "combine as single object",
-        "make frame as single object",
-        "paste",            "delete",
-        "cut",              "add text",
-        "paint rectangle",  "paint ellipse",
-        "paint polygon",    "Add image file(s)",
-        "Add AVI"};
+    static constexpr std::array<std::string_view, 14> kTexts{"new object",
+                                                             "duplicate object(s)",
+                                                             "delete object(s)",
+                                                             "combine as single object",
+                                                             "make frame as single object",
+                                                             "paste",
+                                                             "delete",
+                                                             "cut",
+                                                             "add text",
+                                                             "paint rectangle",
+                                                             "paint ellipse",
+                                                             "paint polygon",
+                                                             "Add image file(s)",
+                                                             "Add AVI"};
     const auto i = static_cast<std::size_t>(kind_);
     return i < kTexts.size() ? kTexts[i] : kTexts[0];
 }

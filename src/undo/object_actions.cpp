@@ -61,8 +61,9 @@ void CMoveObjectsAction::RecordPosition(CImageObject* object, Point previous) {
 
 std::string_view CMoveObjectsAction::Text() const {
     static constexpr std::array<std::string_view, 8> kTexts{
-        "move object(s)",    "align top",           "align bottom",
-        "align left",        "align right",         "center vertically",
+        "move object(s)",      "align top",
+        "align bottom",        "align left",
+        "align right",         "center vertically",
         "center horizontally", "center vertically and horizontally"};
     const auto i = static_cast<std::size_t>(kind_);
     return i < kTexts.size() ? kTexts[i] : kTexts[0];

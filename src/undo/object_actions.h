@@ -69,8 +69,7 @@ enum class MoveObjectsKind : std::uint32_t {
 // The move tool and the align and centre commands.
 class CMoveObjectsAction : public CExchangeAction {
 public:
-    explicit CMoveObjectsAction(MoveObjectsKind kind = MoveObjectsKind::MoveObjects)
-        : kind_(kind) {
+    explicit CMoveObjectsAction(MoveObjectsKind kind = MoveObjectsKind::MoveObjects) : kind_(kind) {
         InitLabel();
     }
     void RecordPosition(CImageObject* object, Point previous);

@@ -16,10 +16,13 @@ std::int32_t Negated(std::int32_t v) {
 }  // namespace
 
 std::string_view CSelectionAction::Text() const {
-    static constexpr std::array<std::string_view, 7> kTexts{
-        "Rectangular Selection", "Elliptic Selection", "Lasso Selection",
-        "Magic Wand Selection",  "Select All",         "Unselect All",
-        "Invert"};
+    static constexpr std::array<std::string_view, 7> kTexts{"Rectangular Selection",
+                                                            "Elliptic Selection",
+                                                            "Lasso Selection",
+                                                            "Magic Wand Selection",
+                                                            "Select All",
+                                                            "Unselect All",
+                                                            "Invert"};
     const auto i = static_cast<std::size_t>(kind_);
     return i < kTexts.size() ? kTexts[i] : kTexts[0];
 }

@@ -106,7 +106,8 @@ bool DocumentKind::eventFilter(QObject* watched, QEvent* event) {
             for (const QString& file : files) open_(file);
             return true;
         }
-        default: return QObject::eventFilter(watched, event);
+        default:
+            return QObject::eventFilter(watched, event);
     }
 }
 

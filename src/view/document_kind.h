@@ -35,7 +35,6 @@ public:
     // Image files dropped anywhere on the main window are opened, each as its own document.
     void AcceptDrops(CMainFrame* frame);
 
-
     // Tests put a scripted user interface into the context.
     DocumentContext& context() { return context_; }
     CMirabelDoc* ActiveDocument() const;

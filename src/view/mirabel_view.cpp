@@ -99,7 +99,8 @@ void CMirabelView::ComputeLayout() {
     const AxisLayout ay = LayoutAxis(zh, client.height());
     extent_ = QSize(int(ax.extent), int(ay.extent));
     pictureRect_ = QRect(int(ax.start), int(ay.start), int(zw), int(zh));
-    setHorizontalScrollBarPolicy(ax.forceScrollBar ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    setHorizontalScrollBarPolicy(ax.forceScrollBar ? Qt::ScrollBarAlwaysOn
+                                                   : Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(ay.forceScrollBar ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
     horizontalScrollBar()->setRange(0, std::max(0, extent_.width() - client.width()));
     horizontalScrollBar()->setPageStep(client.width());
@@ -197,7 +198,8 @@ const QImage& CMirabelView::RenderClip(const QRect& clip) const {
             const std::uint32_t* f = fig.Row(y - at.y());
             const std::uint32_t* m = mask.Row(y - at.y());
             for (int x = drawn.x(); x < drawn.x() + drawn.width(); ++x)
-                if ((m[x - at.x()] & 0xFFFFFF) == 0) out[x - clip.x()] = f[x - at.x()] | 0xFF000000u;
+                if ((m[x - at.x()] & 0xFFFFFF) == 0)
+                    out[x - clip.x()] = f[x - at.x()] | 0xFF000000u;
         }
     }
     return image;
@@ -309,7 +311,8 @@ void CMirabelView::mousePressEvent(QMouseEvent* event) {
     const QPoint client = event->position().toPoint();
     const ToolEvent e = MakeEvent(client, event->buttons(), event->modifiers());
     if (tool_) {
-        if (event->button() == Qt::LeftButton) tool_->OnMouseDown(*this, e);
+        if (event->button() == Qt::LeftButton)
+            tool_->OnMouseDown(*this, e);
         else if (event->button() == Qt::RightButton &&
                  (mode_ == ToolMode::FloodFill || mode_ == ToolMode::PickColor))
             tool_->OnRightDown(*this, e);
@@ -346,8 +349,10 @@ void CMirabelView::wheelEvent(QWheelEvent* event) {
         return;
     }
     const int steps = event->angleDelta().y();
-    if (steps > 0) ZoomIn();
-    else if (steps < 0) ZoomOut();
+    if (steps > 0)
+        ZoomIn();
+    else if (steps < 0)
+        ZoomOut();
     event->accept();
 }
 

@@ -45,7 +45,9 @@ public:
     void SetFlags(std::uint32_t flags) { flags_ = flags; }
 
     // Where the status text " x=%d y=%d" goes.
-    void SetCoordinatesSink(std::function<void(const QString&)> sink) { coordinates_ = std::move(sink); }
+    void SetCoordinatesSink(std::function<void(const QString&)> sink) {
+        coordinates_ = std::move(sink);
+    }
 
     // The picture rectangle in view coordinates (right and bottom exclusive).
     QRect pictureRect() const { return pictureRect_; }
@@ -76,7 +78,9 @@ public:
     const SelectionRegion* selectedArea() const { return area_.get(); }
     void SetSelectionFigure(DibPtr image, DibPtr mask, Point position);
     // Builds the figure for the current zoom, after every zoom change.
-    void SetFigureBuilder(std::function<void(CMirabelView&)> build) { figureBuilder_ = std::move(build); }
+    void SetFigureBuilder(std::function<void(CMirabelView&)> build) {
+        figureBuilder_ = std::move(build);
+    }
     void SetFloatingImage(const FloatingImage& floating) { floating_ = floating; }
 
     // The pointer the view shows at a client point.

@@ -77,7 +77,8 @@ QCursor Drawn(PointerShape shape) {
                 p.drawLine(14, 20, 17, 21);
             });
             break;
-        default: break;
+        default:
+            break;
     }
     p.end();
     return QCursor(pixmap, hot.x, hot.y);
@@ -87,10 +88,13 @@ QCursor Drawn(PointerShape shape) {
 
 QCursor CursorFor(PointerShape shape) {
     switch (shape) {
-        case PointerShape::Arrow: return QCursor(Qt::ArrowCursor);
+        case PointerShape::Arrow:
+            return QCursor(Qt::ArrowCursor);
         case PointerShape::MoveSelection:
-        case PointerShape::DragObjects: return QCursor(Qt::DragMoveCursor);
-        default: return Drawn(shape);
+        case PointerShape::DragObjects:
+            return QCursor(Qt::DragMoveCursor);
+        default:
+            return Drawn(shape);
     }
 }
 

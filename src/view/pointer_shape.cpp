@@ -14,17 +14,23 @@ PointerShape ChoosePointer(const PointerState& s) {
             if (s.mode == ToolMode::EllipseSelect) return PointerShape::EllipseSelect;
             if (s.mode == ToolMode::LassoSelect) return PointerShape::LassoSelect;
             return PointerShape::MagicWand;
-        case ToolMode::Erase: return PointerShape::Eraser;
-        case ToolMode::FloodFill: return s.overPicture ? PointerShape::Bucket : PointerShape::Arrow;
-        case ToolMode::PickColor: return s.overPicture ? PointerShape::Dropper : PointerShape::Arrow;
+        case ToolMode::Erase:
+            return PointerShape::Eraser;
+        case ToolMode::FloodFill:
+            return s.overPicture ? PointerShape::Bucket : PointerShape::Arrow;
+        case ToolMode::PickColor:
+            return s.overPicture ? PointerShape::Dropper : PointerShape::Arrow;
         case ToolMode::RectangleShape:
         case ToolMode::EllipseShape:
-        case ToolMode::PolygonShape: return PointerShape::CrossHair;
-        case ToolMode::Pencil: return PointerShape::Pencil;
+        case ToolMode::PolygonShape:
+            return PointerShape::CrossHair;
+        case ToolMode::Pencil:
+            return PointerShape::Pencil;
         case ToolMode::Default:
             return (s.flags & view_flags::kDragging) ? PointerShape::DragObjects
-                                                      : PointerShape::Arrow;
-        case ToolMode::Text: return PointerShape::Arrow;
+                                                     : PointerShape::Arrow;
+        case ToolMode::Text:
+            return PointerShape::Arrow;
     }
     return PointerShape::Arrow;
 }
@@ -34,15 +40,22 @@ Point PointerHotSpot(PointerShape shape) {
         case PointerShape::RectSelect:
         case PointerShape::EllipseSelect:
         case PointerShape::LassoSelect:
-        case PointerShape::MagicWand: return {7, 7};
-        case PointerShape::Eraser: return {6, 22};
-        case PointerShape::Bucket: return {8, 22};
-        case PointerShape::Dropper: return {8, 23};
-        case PointerShape::CrossHair: return {14, 14};
-        case PointerShape::Pencil: return {14, 20};
+        case PointerShape::MagicWand:
+            return {7, 7};
+        case PointerShape::Eraser:
+            return {6, 22};
+        case PointerShape::Bucket:
+            return {8, 22};
+        case PointerShape::Dropper:
+            return {8, 23};
+        case PointerShape::CrossHair:
+            return {14, 14};
+        case PointerShape::Pencil:
+            return {14, 20};
         case PointerShape::Arrow:
         case PointerShape::MoveSelection:
-        case PointerShape::DragObjects: return {0, 0};
+        case PointerShape::DragObjects:
+            return {0, 0};
     }
     return {0, 0};
 }
@@ -57,9 +70,12 @@ bool AutoScrollsInMode(ToolMode mode, std::uint32_t flags) {
         case ToolMode::Erase:
         case ToolMode::RectangleShape:
         case ToolMode::EllipseShape:
-        case ToolMode::PolygonShape: return true;
-        case ToolMode::Default: return (flags & view_flags::kDragging) != 0;
-        default: return false;
+        case ToolMode::PolygonShape:
+            return true;
+        case ToolMode::Default:
+            return (flags & view_flags::kDragging) != 0;
+        default:
+            return false;
     }
 }
 

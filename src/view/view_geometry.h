@@ -20,8 +20,8 @@ std::int64_t ZoomedLength(std::int64_t length, int zoom);
 
 // One axis of the scroll layout.
 struct AxisLayout {
-    std::int64_t extent = 0;   // scrollable size
-    std::int64_t start = 0;    // picture rectangle's left (top) edge in view coordinates
+    std::int64_t extent = 0;  // scrollable size
+    std::int64_t start = 0;   // picture rectangle's left (top) edge in view coordinates
     bool forceScrollBar = false;
 };
 // content = zoomed + 4: a window smaller than that scrolls (and shows its bar), a larger one

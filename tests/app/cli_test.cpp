@@ -20,10 +20,10 @@ std::optional<CliRequest> Parse(std::vector<std::string> args) {
 }
 
 TEST(CommandLine, ParsesExportOptionsAnywhereAroundTheInput) {
-    const auto r = Parse({"--jpg-quality", "40", "--export", "out.jpg", "in.png", "--background",
-                          "FF8000", "--tiff-compression", "32946", "--tga-rle", "0",
-                          "--tga-bottom-up", "1", "--bmp-colors", "6", "--interlace", "1",
-                          "--hotspot", "3,7"});
+    const auto r =
+        Parse({"--jpg-quality", "40", "--export", "out.jpg", "in.png", "--background", "FF8000",
+               "--tiff-compression", "32946", "--tga-rle", "0", "--tga-bottom-up", "1",
+               "--bmp-colors", "6", "--interlace", "1", "--hotspot", "3,7"});
     ASSERT_TRUE(r);
     EXPECT_EQ(r->mode, CliMode::Export);
     EXPECT_EQ(r->input, "in.png");
@@ -163,7 +163,8 @@ TEST(CommandLineProgram, ExportsThroughTheSaveAsWriters) {
     const std::string outs[] = {"o.png", "o.tif", "o.tga", "o.pcx", "o.bmp"};
     for (const std::string& name : outs) {
         SCOPED_TRACE(name);
-        const ProgramRun r = RunProgram(dir, "--export \"" + dir.File(name) + "\" --tiff-compression 5 \"" + in + "\"");
+        const ProgramRun r = RunProgram(
+            dir, "--export \"" + dir.File(name) + "\" --tiff-compression 5 \"" + in + "\"");
         EXPECT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(r.err, "");  // no progress line when standard error is not a terminal
         const test::RgbaImage pil = test::DecodeWithPil(dir.File(name), dir.File(name + ".rgba"));
@@ -171,9 +172,11 @@ TEST(CommandLineProgram, ExportsThroughTheSaveAsWriters) {
     }
     // The TGA is run-length encoded (image type 9 or 10) and the TIFF really is LZW.
     EXPECT_EQ(test::ReadBytes(dir.File("o.tga"))[2] & 8, 8);
-    const std::string check = std::string("\"") + MIRABEL_SYSTEM_PYTHON +
-                              "\" -c \"import sys; from PIL import Image; sys.exit(Image.open(sys.argv[1])"
-                              ".info.get('compression') != 'tiff_lzw')\" \"" + dir.File("o.tif") + "\"";
+    const std::string check =
+        std::string("\"") + MIRABEL_SYSTEM_PYTHON +
+        "\" -c \"import sys; from PIL import Image; sys.exit(Image.open(sys.argv[1])"
+        ".info.get('compression') != 'tiff_lzw')\" \"" +
+        dir.File("o.tif") + "\"";
     EXPECT_EQ(std::system(check.c_str()), 0);
 }
 
@@ -184,7 +187,8 @@ TEST(CommandLineProgram, BmpColourModeAndBackgroundApply) {
     const std::string in = dir.File("clear.png");
     ASSERT_EQ(CImage().SaveImageFile(in, clear.get(), 85, nullptr), 1);
     const std::string out = dir.File("o.bmp");
-    const ProgramRun r = RunProgram(dir, "--export \"" + out + "\" --background 1020F0 --bmp-colors 3 \"" + in + "\"");
+    const ProgramRun r = RunProgram(
+        dir, "--export \"" + out + "\" --background 1020F0 --bmp-colors 3 \"" + in + "\"");
     ASSERT_EQ(r.status, 0) << r.err;
     DibPtr back = CImage().LoadBmpFile(out, nullptr);
     ASSERT_TRUE(back);

@@ -39,7 +39,8 @@ TEST(Settings, EmptyProfileGivesDefaultsAndSavingWritesEveryKey) {
 
 TEST(Settings, DefaultsOfTheKeyTableMatchTheRecord) {
     const AppSettings fresh;
-    for (const SettingKey& k : AllSettingKeys()) EXPECT_EQ(fresh.*k.field, k.defaultValue) << k.name;
+    for (const SettingKey& k : AllSettingKeys())
+        EXPECT_EQ(fresh.*k.field, k.defaultValue) << k.name;
 }
 
 struct LoadCase {
@@ -64,29 +65,28 @@ TEST_P(SettingsLoad, StoredValueLoadsAs) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, SettingsLoad,
-    ::testing::Values(
-        LoadCase{"UndoMaxTimes", -3, 26}, LoadCase{"UndoMaxTimes", 0, 26},
-        LoadCase{"UndoMaxTimes", 1, 1}, LoadCase{"UndoMaxTimes", 5000, 5000},
-        LoadCase{"NewImageWidth", 2001, 640}, LoadCase{"NewImageWidth", 2000, 2000},
-        LoadCase{"NewImageWidth", 0, 640}, LoadCase{"NewImageHeight", 1, 1},
-        LoadCase{"NewImageHeight", 2001, 480}, LoadCase{"BannerFillMode", 9, 1},
-        LoadCase{"BannerFillMode", -1, 1}, LoadCase{"BannerFillMode", 5, 5},
-        LoadCase{"TIFFEncodeMode", 2, 1}, LoadCase{"TIFFEncodeMode", 32946, 32946},
-        LoadCase{"TIFFEncodeMode", 8, 8}, LoadCase{"TIFFEncodeMode", 6, 1},
-        LoadCase{"LineOpacity", 300, 44}, LoadCase{"LineOpacity", -1, 255},
-        LoadCase{"TextBlendOpacity", 511, 255}, LoadCase{"TextBlendOpacity", 77, 77},
-        LoadCase{"BannerAlign", 2, 2}, LoadCase{"BannerAlign", 6, 6},
-        LoadCase{"BannerAlign", 1, 0}, LoadCase{"PSDOpenFashion", 2, 0},
-        LoadCase{"ThumbnailSizeOption", 6, 1}, LoadCase{"Similarity", 256, 32},
-        LoadCase{"EraseLineWidth", 0, 8}, LoadCase{"EraseTransparence", -1, 255},
-        LoadCase{"EraseSmoothDegree", 101, 100}, LoadCase{"PaintLineWidth", 51, 8},
-        LoadCase{"LineSmoothDegree", 0, 0}, LoadCase{"RoundRadius", 51, 0},
-        LoadCase{"FillShapeMode", 6, 0}, LoadCase{"ShapeOpacity", 256, 0},
-        LoadCase{"FloodOpacity", 255, 255}, LoadCase{"FloodSimilarity", 101, 32},
-        LoadCase{"BannerLine", 101, 0}, LoadCase{"JPGQuality", 101, 85},
-        LoadCase{"JPGQuality", 0, 0}, LoadCase{"PaintShapeWidth", -7, -7},
-        LoadCase{"InitColor", 0x123456, 0x123456}, LoadCase{"ShowAllItems", 0, 0},
-        LoadCase{"PreviewPic", 7, 7}),
+    ::testing::Values(LoadCase{"UndoMaxTimes", -3, 26}, LoadCase{"UndoMaxTimes", 0, 26},
+                      LoadCase{"UndoMaxTimes", 1, 1}, LoadCase{"UndoMaxTimes", 5000, 5000},
+                      LoadCase{"NewImageWidth", 2001, 640}, LoadCase{"NewImageWidth", 2000, 2000},
+                      LoadCase{"NewImageWidth", 0, 640}, LoadCase{"NewImageHeight", 1, 1},
+                      LoadCase{"NewImageHeight", 2001, 480}, LoadCase{"BannerFillMode", 9, 1},
+                      LoadCase{"BannerFillMode", -1, 1}, LoadCase{"BannerFillMode", 5, 5},
+                      LoadCase{"TIFFEncodeMode", 2, 1}, LoadCase{"TIFFEncodeMode", 32946, 32946},
+                      LoadCase{"TIFFEncodeMode", 8, 8}, LoadCase{"TIFFEncodeMode", 6, 1},
+                      LoadCase{"LineOpacity", 300, 44}, LoadCase{"LineOpacity", -1, 255},
+                      LoadCase{"TextBlendOpacity", 511, 255}, LoadCase{"TextBlendOpacity", 77, 77},
+                      LoadCase{"BannerAlign", 2, 2}, LoadCase{"BannerAlign", 6, 6},
+                      LoadCase{"BannerAlign", 1, 0}, LoadCase{"PSDOpenFashion", 2, 0},
+                      LoadCase{"ThumbnailSizeOption", 6, 1}, LoadCase{"Similarity", 256, 32},
+                      LoadCase{"EraseLineWidth", 0, 8}, LoadCase{"EraseTransparence", -1, 255},
+                      LoadCase{"EraseSmoothDegree", 101, 100}, LoadCase{"PaintLineWidth", 51, 8},
+                      LoadCase{"LineSmoothDegree", 0, 0}, LoadCase{"RoundRadius", 51, 0},
+                      LoadCase{"FillShapeMode", 6, 0}, LoadCase{"ShapeOpacity", 256, 0},
+                      LoadCase{"FloodOpacity", 255, 255}, LoadCase{"FloodSimilarity", 101, 32},
+                      LoadCase{"BannerLine", 101, 0}, LoadCase{"JPGQuality", 101, 85},
+                      LoadCase{"JPGQuality", 0, 0}, LoadCase{"PaintShapeWidth", -7, -7},
+                      LoadCase{"InitColor", 0x123456, 0x123456}, LoadCase{"ShowAllItems", 0, 0},
+                      LoadCase{"PreviewPic", 7, 7}),
     [](const ::testing::TestParamInfo<LoadCase>& info) {
         return std::string(info.param.key) + "_" + std::to_string(info.index);
     });

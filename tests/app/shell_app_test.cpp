@@ -131,7 +131,8 @@ TEST(MirabelAppTest, CommandLineCreatesOrOpensTheOnlyDocument) {
         env.profile = &store;
         env.frameSettings = &recent;
         CMirabelApp app(env);
-        app.SetDocumentKind([] { return new FileDocument; }, [](CDocument*) { return new QWidget; });
+        app.SetDocumentKind([] { return new FileDocument; },
+                            [](CDocument*) { return new QWidget; });
         ASSERT_EQ(app.InitInstance(c.args), c.starts) << c.args.join(' ').toStdString();
         if (!c.starts) continue;
         ASSERT_EQ(app.docTemplate()->documents().size(), 1);
@@ -189,7 +190,8 @@ TEST(MirabelAppTest, DataFolderIsFoundBesideOrAboveTheProgram) {
     ASSERT_TRUE(root.mkpath(QStringLiteral("share/mirabel")));
     EXPECT_EQ(FindDataDir(root.filePath(QStringLiteral("bin"))),
               QDir::cleanPath(root.filePath(QStringLiteral("share/mirabel"))));
-    EXPECT_EQ(FindDataDir(root.path()), QDir::cleanPath(root.filePath(QStringLiteral("share/mirabel"))));
+    EXPECT_EQ(FindDataDir(root.path()),
+              QDir::cleanPath(root.filePath(QStringLiteral("share/mirabel"))));
 }
 
 }  // namespace

@@ -113,7 +113,8 @@ TEST(OpenImageFile, RenamesAndShowsTheFirstObjectUnlessTheRowKeepsThem) {
                                p.objects.AddTail(o.get());
                                return true;
                            },
-                           false, false});
+                           false,
+                           false});
     CPicture kept;
     kept.SetNamer(&namer);
     ASSERT_TRUE(OpenImageFile(kept, "x.keeptest", nullptr));
@@ -159,12 +160,13 @@ TEST(Dispatch, LaterRowsTakePrecedenceAndWritersGetFlagsAndHotSpot) {
     EXPECT_EQ(reads, 1);
     static std::uint32_t seenFlags = 0;
     static Point seenHotSpot{};
-    RegisterPictureWriter({{"HOTTEST"}, [](const CPicture&, const std::string&, std::uint32_t flags,
-                                           Point hot, ProgressSink*) {
-                               seenFlags = flags;
-                               seenHotSpot = hot;
-                               return true;
-                           }});
+    RegisterPictureWriter(
+        {{"HOTTEST"},
+         [](const CPicture&, const std::string&, std::uint32_t flags, Point hot, ProgressSink*) {
+             seenFlags = flags;
+             seenHotSpot = hot;
+             return true;
+         }});
     EXPECT_TRUE(SaveWithCodec(p, "a.HotTest", 77, Point{3, 4}, nullptr, 0));
     EXPECT_EQ(seenFlags, 77u);
     EXPECT_EQ(seenHotSpot, (Point{3, 4}));
@@ -224,7 +226,8 @@ TEST(SaveWithCodec, MergesOntoTheBackgroundAndPalettisesFewColours) {
 
     // Many colours stay 24-bit.
     DibPtr many = CreateDib(40, 40, 32, 0);
-    for (int i = 0; i < 1600; ++i) View32(many.get()).bits[i] = 0xFF000000u | static_cast<std::uint32_t>(i * 97);
+    for (int i = 0; i < 1600; ++i)
+        View32(many.get()).bits[i] = 0xFF000000u | static_cast<std::uint32_t>(i * 97);
     CPicture m;
     FillPicture(m, std::move(many), {0, 0}, 40, 40);
     ASSERT_TRUE(SaveWithCodec(m, dir.File("many.bmp"), 85, {}, nullptr, 0));
@@ -235,7 +238,8 @@ TEST(SaveWithCodec, MergesOntoTheBackgroundAndPalettisesFewColours) {
 TEST(SaveWithCodec, ASingleOpaqueCoverWritesWhatDrawingWould) {
     TempDir dir;
     DibPtr px = CreateDib(30, 20, 32, 0);
-    for (int i = 0; i < 600; ++i) View32(px.get()).bits[i] = 0xFF000000u | static_cast<std::uint32_t>(i * 7919);
+    for (int i = 0; i < 600; ++i)
+        View32(px.get()).bits[i] = 0xFF000000u | static_cast<std::uint32_t>(i * 7919);
     // The same pixels as the only object, and again with a second, hidden object and one
     // pixel not quite opaque: the files must match the drawn export canvas in both cases.
     for (const bool soft : {false, true}) {
@@ -255,11 +259,12 @@ TEST(SaveWithCodec, ASingleOpaqueCoverWritesWhatDrawingWould) {
 TEST(SaveBmp, EachColourModeWritesItsDepth) {
     TempDir dir;
     DibPtr many = CreateDib(20, 10, 32, 0);
-    for (int i = 0; i < 200; ++i) View32(many.get()).bits[i] = 0xFF000000u | static_cast<std::uint32_t>(i * 40503);
+    for (int i = 0; i < 200; ++i)
+        View32(many.get()).bits[i] = 0xFF000000u | static_cast<std::uint32_t>(i * 40503);
     CPicture p;
     FillPicture(p, std::move(many), {0, 0}, 20, 10);
     const std::pair<BmpColors, int> modes[] = {
-        {BmpColors::k256Colors, 8}, {BmpColors::k16Colors, 4}, {BmpColors::kBlackWhite, 1},
+        {BmpColors::k256Colors, 8},   {BmpColors::k16Colors, 4},    {BmpColors::kBlackWhite, 1},
         {BmpColors::kHighColors, 16}, {BmpColors::kTrueColors, 24}, {BmpColors::k16Grays, 4},
         {BmpColors::k256Grays, 8},
     };

@@ -94,7 +94,7 @@ struct DocEnvironment {
     FakeDocumentUi ui;
     DocumentContext context;
     DocEnvironment() {
-            context.settings = &settings;
+        context.settings = &settings;
         context.namer = &namer;
         context.ui = &ui;
     }

@@ -25,8 +25,8 @@ protected:
 TEST_F(FormatsOpenTest, GifFramesBecomeNamedObjectsWithOnlyTheFirstVisible) {
     const QString gif = dir.filePath(QStringLiteral("five.gif"));
     ASSERT_TRUE(Convert({QStringLiteral("-size"), QStringLiteral("6x4"), QStringLiteral("xc:red"),
-                         QStringLiteral("xc:lime"), QStringLiteral("xc:blue"), QStringLiteral("xc:yellow"),
-                         QStringLiteral("xc:white"), gif}));
+                         QStringLiteral("xc:lime"), QStringLiteral("xc:blue"),
+                         QStringLiteral("xc:yellow"), QStringLiteral("xc:white"), gif}));
     env.namer.NextObjectName();
     CMirabelDoc doc(env.context);
     ASSERT_TRUE(doc.OnOpenDocument(gif));
@@ -43,10 +43,11 @@ TEST_F(FormatsOpenTest, GifFramesBecomeNamedObjectsWithOnlyTheFirstVisible) {
 TEST_F(FormatsOpenTest, LayeredPsdKeepsItsLayersVisibility) {
     const QString psd = dir.filePath(QStringLiteral("layers.psd"));
     // The first image is the merged composite; the two after it are the layers.
-    ASSERT_TRUE(Convert(QStringLiteral("( -size 20x16 xc:orange ) ( -size 10x8 xc:red -repage +2+3 ) "
-                                       "( -size 6x6 xc:blue -repage +12+9 ) -depth 8 -alpha on")
-                            .split(QLatin1Char(' ')) +
-                        QStringList{psd}));
+    ASSERT_TRUE(
+        Convert(QStringLiteral("( -size 20x16 xc:orange ) ( -size 10x8 xc:red -repage +2+3 ) "
+                               "( -size 6x6 xc:blue -repage +12+9 ) -depth 8 -alpha on")
+                    .split(QLatin1Char(' ')) +
+                QStringList{psd}));
     CMirabelDoc doc(env.context);
     ASSERT_TRUE(doc.OnOpenDocument(psd));
     EXPECT_TRUE(doc.psdLayersLoaded());

@@ -196,7 +196,8 @@ TEST(ProposedSaveName, ReplacesTheExtensionOfTheFileName) {
         {"", ""},
     };
     for (auto [in, out] : cases)
-        EXPECT_EQ(CMirabelDoc::ProposedSaveName(QString::fromUtf8(in)), QString::fromUtf8(out)) << in;
+        EXPECT_EQ(CMirabelDoc::ProposedSaveName(QString::fromUtf8(in)), QString::fromUtf8(out))
+            << in;
 }
 
 TEST_F(DocTest, SaveAlwaysAsksProposingMrbAndNeverChangesTheTitle) {
@@ -387,8 +388,9 @@ TEST_F(DocTest, ObjectCommandsCheckTheirPreconditions) {
         CMirabelDoc doc(env.context);
         doc.canvasWidth = doc.canvasHeight = 4;
         doc.objects.AddTail(SolidObject(4, 4, 0xFF204080, c.visible, c.selected, "o").get());
-        for (auto command : {&CMirabelDoc::OnGray, &CMirabelDoc::OnNegative,
-                             &CMirabelDoc::OnMirrorHorizontally, &CMirabelDoc::OnMirrorVertically}) {
+        for (auto command :
+             {&CMirabelDoc::OnGray, &CMirabelDoc::OnNegative, &CMirabelDoc::OnMirrorHorizontally,
+              &CMirabelDoc::OnMirrorVertically}) {
             (doc.*command)();
         }
         ASSERT_EQ(env.ui.messages.size(), 4u);

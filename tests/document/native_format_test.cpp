@@ -4,8 +4,8 @@
 
 #include <cstring>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <vector>
 
@@ -66,7 +66,8 @@ CImageObject* AddObject(CPicture& p, const std::string& name, std::int32_t w, st
     for (std::int32_t y = 0; y < h; ++y)
         for (std::int32_t x = 0; x < w; ++x)
             // Mostly runs with some noise, so that both packet kinds occur.
-            v.Row(y)[x] = (rng() % 5 == 0) ? rng() : 0x80FF0000u + static_cast<std::uint32_t>(x / 7);
+            v.Row(y)[x] =
+                (rng() % 5 == 0) ? rng() : 0x80FF0000u + static_cast<std::uint32_t>(x / 7);
     auto* buffer = new CPixelBuffer;
     buffer->SetDib(std::move(dib));
     buffer->SetName(name);
@@ -113,9 +114,9 @@ TEST(NativeFormat, EmptyPictureIsTheHeaderAlone) {
     CPicture p;
     p.canvasWidth = 640;
     p.canvasHeight = 480;
-    const Bytes expected{'M', 'R', 'B', ' ', '2', '0', '0', '0', 0, 0, 0, 0,   0, 0, 0, 0,
-                         0x80, 2, 0, 0, 0xE0, 1, 0, 0, 0, 0, 20, 0, 0, 0x08, 0x80, 0,
-                         0, 0, 0, 0};
+    const Bytes expected{'M', 'R', 'B', ' ', '2',  '0',  '0',  '0', 0,    0, 0, 0,
+                         0,   0,   0,   0,   0x80, 2,    0,    0,   0xE0, 1, 0, 0,
+                         0,   0,   20,  0,   0,    0x08, 0x80, 0,   0,    0, 0, 0};
     EXPECT_EQ(Written(p), expected);
     CPicture back;
     ASSERT_TRUE(ReadPictureMemory(expected.data(), expected.size(), back, nullptr));
@@ -240,21 +241,41 @@ TEST(NativeFormat, MalformedFilesFailAndLeaveThePictureAlone) {
         {"one record too many", [](Bytes& b) { Put32(b, 32, 4); }},
         {"zero canvas", [](Bytes& b) { Put32(b, 16, 0); }},
         {"negative canvas", [](Bytes& b) { Put32(b, 20, 0xFFFFFFFF); }},
-        {"huge canvas", [](Bytes& b) { Put32(b, 16, 65536); Put32(b, 20, 65536); }},
+        {"huge canvas",
+         [](Bytes& b) {
+             Put32(b, 16, 65536);
+             Put32(b, 20, 65536);
+         }},
         {"zero width", [=](Bytes& b) { Put32(b, r0, 0); }},
         {"zero height", [=](Bytes& b) { Put32(b, r1 + 4, 0); }},
-        {"size wraps 32 bits", [=](Bytes& b) { Put32(b, r0, 65536); Put32(b, r0 + 4, 65536); }},
-        {"width above 2^28", [=](Bytes& b) { Put32(b, r0, 0x80000000); Put32(b, r0 + 4, 1); }},
+        {"size wraps 32 bits",
+         [=](Bytes& b) {
+             Put32(b, r0, 65536);
+             Put32(b, r0 + 4, 65536);
+         }},
+        {"width above 2^28",
+         [=](Bytes& b) {
+             Put32(b, r0, 0x80000000);
+             Put32(b, r0 + 4, 1);
+         }},
         {"position far out", [=](Bytes& b) { Put32(b, r2 + 56, 0x7FFFFFF0); }},
         {"data offset past the end", [=](Bytes& b) { Put32(b, r2 + 68, 0xFFFFFF00); }},
-        {"data offset at the end", [=](Bytes& b) { Put32(b, r2 + 68, static_cast<std::uint32_t>(b.size())); }},
+        {"data offset at the end",
+         [=](Bytes& b) { Put32(b, r2 + 68, static_cast<std::uint32_t>(b.size())); }},
         {"pixel data cut short", [](Bytes& b) { b.resize(b.size() - 1); }},
-        {"last plane of 128s", [](Bytes& b) { for (std::size_t i = b.size() - 4; i < b.size(); ++i) b[i] = 128; }},
+        {"last plane of 128s",
+         [](Bytes& b) {
+             for (std::size_t i = b.size() - 4; i < b.size(); ++i) b[i] = 128;
+         }},
         {"records claiming too many pixels",
          [=](Bytes& b) {
              // Many records sharing one small block must not make the reader allocate for all.
              Put32(b, 32, 3);
-             for (std::size_t r : {r0, r1, r2}) { Put32(b, r, 16384); Put32(b, r + 4, 16384); Put32(b, r + 68, 36); }
+             for (std::size_t r : {r0, r1, r2}) {
+                 Put32(b, r, 16384);
+                 Put32(b, r + 4, 16384);
+                 Put32(b, r + 68, 36);
+             }
              b.resize(36 + 3 * 76 + 4 * 16384 * 2 * 128 + 100, 129);
          }},
     };

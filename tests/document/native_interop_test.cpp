@@ -63,7 +63,8 @@ Bytes GreyPackBitsTiff(std::uint32_t width, std::uint32_t height, const Bytes& s
 }
 
 TEST(NativeInterop, PlanesDecodeWithAnIndependentPackBitsReader) {
-    const fs::path dir = fs::temp_directory_path() / ("mirabel-native-interop-" + std::to_string(::getpid()));
+    const fs::path dir =
+        fs::temp_directory_path() / ("mirabel-native-interop-" + std::to_string(::getpid()));
     fs::create_directories(dir);
 
     CPicture picture;
@@ -75,7 +76,8 @@ TEST(NativeInterop, PlanesDecodeWithAnIndependentPackBitsReader) {
         Dib32View v = View32(dib.get());
         for (std::int32_t y = 0; y < h; ++y)
             for (std::int32_t x = 0; x < w; ++x)
-                v.Row(y)[x] = (rng() % 3 == 0) ? rng() : 0x7F00FF00u | static_cast<std::uint32_t>(x / 9);
+                v.Row(y)[x] =
+                    (rng() % 3 == 0) ? rng() : 0x7F00FF00u | static_cast<std::uint32_t>(x / 9);
         auto* buffer = new CPixelBuffer;
         buffer->SetDib(std::move(dib));
         auto* o = new CImageObject;
@@ -102,12 +104,14 @@ TEST(NativeInterop, PlanesDecodeWithAnIndependentPackBitsReader) {
             {
                 const Bytes t = GreyPackBitsTiff(b.Width(), b.Height(), Bytes(start, in));
                 std::ofstream(tiff, std::ios::binary)
-                    .write(reinterpret_cast<const char*>(t.data()), static_cast<std::streamsize>(t.size()));
+                    .write(reinterpret_cast<const char*>(t.data()),
+                           static_cast<std::streamsize>(t.size()));
             }
-            const std::string command = std::string(MIRABEL_SYSTEM_PYTHON) +
-                                        " -c \"import sys; from PIL import Image; "
-                                        "open(sys.argv[2], 'wb').write(Image.open(sys.argv[1]).tobytes())\" '" +
-                                        tiff.string() + "' '" + raw.string() + "'";
+            const std::string command =
+                std::string(MIRABEL_SYSTEM_PYTHON) +
+                " -c \"import sys; from PIL import Image; "
+                "open(sys.argv[2], 'wb').write(Image.open(sys.argv[1]).tobytes())\" '" +
+                tiff.string() + "' '" + raw.string() + "'";
             ASSERT_EQ(std::system(command.c_str()), 0) << command;
             std::ifstream f(raw, std::ios::binary);
             const Bytes decoded{std::istreambuf_iterator<char>(f), {}};

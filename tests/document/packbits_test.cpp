@@ -91,7 +91,7 @@ struct DecodeCase {
     Bytes packed;
     std::size_t width;
     bool ok;
-    Bytes row;       // when ok
+    Bytes row;         // when ok
     std::size_t used;  // bytes consumed when ok
 };
 
@@ -111,8 +111,8 @@ TEST(PackBits, DecoderClipsAtTheRowEndAndStopsAtTheInputEnd) {
     for (const DecodeCase& c : cases) {
         Bytes row(c.width, 0xAA);
         const std::uint8_t* in = c.packed.data();
-        const bool ok = PackBitsDecodeRow(&in, c.packed.data() + c.packed.size(), row.data(), 1,
-                                          c.width);
+        const bool ok =
+            PackBitsDecodeRow(&in, c.packed.data() + c.packed.size(), row.data(), 1, c.width);
         EXPECT_EQ(ok, c.ok) << c.what;
         if (ok && c.ok) {
             EXPECT_EQ(row, c.row) << c.what;

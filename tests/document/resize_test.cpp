@@ -26,7 +26,8 @@ TEST(ResizeCouplingTest, LimitsOfTheBoxes) {
     };
     for (const Case& c : cases) {
         const ResizeCoupling r(c.w0, c.h0, true);
-        for (auto [box, want] : {std::pair{F::WidthPixels, c.widthPx}, {F::WidthPercent, c.widthPct},
+        for (auto [box, want] : {std::pair{F::WidthPixels, c.widthPx},
+                                 {F::WidthPercent, c.widthPct},
                                  {F::HeightPercent, c.heightPct}}) {
             EXPECT_EQ(r.Box(box).minimum, want.minimum) << c.w0 << "x" << c.h0 << " " << int(box);
             EXPECT_EQ(r.Box(box).maximum, want.maximum) << c.w0 << "x" << c.h0 << " " << int(box);

@@ -28,7 +28,8 @@ DibPtr Make24(std::int32_t w, std::int32_t h, const std::vector<std::uint32_t>& 
 
 std::uint32_t Rgb(const std::uint8_t* dib, std::int32_t x, std::int32_t y) {
     const BitmapInfoHeader h = DibHeader(dib);
-    const std::uint8_t* row = DibBits(dib) + (DibHeight(dib) - 1 - y) * DibStride(h.biWidth, h.biBitCount);
+    const std::uint8_t* row =
+        DibBits(dib) + (DibHeight(dib) - 1 - y) * DibStride(h.biWidth, h.biBitCount);
     std::uint8_t r, g, b;
     GetPixelRGB(row, x, h.biBitCount, DibColorTable(dib), DibTableEntries(h), r, g, b);
     return (std::uint32_t{r} << 16) | (std::uint32_t{g} << 8) | b;
@@ -44,13 +45,18 @@ bool SamePixels(const std::uint8_t* a, const std::uint8_t* b) {
 
 std::vector<std::uint32_t> DistinctColours(int n) {
     std::vector<std::uint32_t> c;
-    for (int i = 0; i < n; ++i) c.push_back(static_cast<std::uint32_t>(i * 0x010305 + 0x102030) & 0xFFFFFF);
+    for (int i = 0; i < n; ++i)
+        c.push_back(static_cast<std::uint32_t>(i * 0x010305 + 0x102030) & 0xFFFFFF);
     return c;
 }
 
 TEST(BuildExactPalette, HoldsUpTo256ColoursAndRefusesTheNext) {
-    struct Case { int colours; int bits; };
-    for (const Case c : {Case{1, 1}, Case{2, 1}, Case{3, 4}, Case{16, 4}, Case{17, 8}, Case{256, 8}}) {
+    struct Case {
+        int colours;
+        int bits;
+    };
+    for (const Case c :
+         {Case{1, 1}, Case{2, 1}, Case{3, 4}, Case{16, 4}, Case{17, 8}, Case{256, 8}}) {
         SCOPED_TRACE(c.colours);
         DibPtr src = Make24(37, 9, DistinctColours(c.colours));
         DibPtr pal = BuildExactPalette(src.get());
@@ -160,7 +166,8 @@ TEST(DepthConversion, EightBitsWith256ColoursAreCopiedAsTheyAre) {
     // A table no quantiser would produce (repeated entries) proves that nothing was re-chosen.
     DibPtr src = CreateDib(16, 16, 8, 256);
     std::uint8_t* t = DibColorTable(src.get());
-    for (int i = 0; i < 256; ++i) t[4 * i] = t[4 * i + 1] = t[4 * i + 2] = static_cast<std::uint8_t>(i / 2);
+    for (int i = 0; i < 256; ++i)
+        t[4 * i] = t[4 * i + 1] = t[4 * i + 2] = static_cast<std::uint8_t>(i / 2);
     for (int i = 0; i < 256; ++i) DibBits(src.get())[i] = static_cast<std::uint8_t>(255 - i);
     DibPtr out = ConvertTo256Colors(src.get(), 256, nullptr, 0);
     ASSERT_TRUE(out);
@@ -174,7 +181,8 @@ TEST(DepthConversion, GreysKeepIndicesAndGreyTheTable) {
     ASSERT_TRUE(grey);
     EXPECT_EQ(DibBitCount(grey.get()), 8);
     const std::uint8_t* t = DibColorTable(grey.get());
-    const auto red = static_cast<std::uint8_t>(255 * 0.3), green = static_cast<std::uint8_t>(255 * 0.59);
+    const auto red = static_cast<std::uint8_t>(255 * 0.3),
+               green = static_cast<std::uint8_t>(255 * 0.59);
     EXPECT_EQ(t[0], red);
     EXPECT_EQ(t[1], red);
     EXPECT_EQ(t[2], red);
@@ -194,7 +202,8 @@ TEST(DepthConversion, GreysKeepIndicesAndGreyTheTable) {
 
 TEST(DepthConversion, ReductionUsesAtMostTheColoursAsked) {
     DibPtr photo = Make24(40, 30, DistinctColours(1000));
-    for (const auto& [colours, bits] : std::vector<std::pair<int, int>>{{16, 4}, {256, 8}, {5, 8}}) {
+    for (const auto& [colours, bits] :
+         std::vector<std::pair<int, int>>{{16, 4}, {256, 8}, {5, 8}}) {
         DibPtr out = bits == 4 ? ConvertTo16Colors(photo.get(), colours, nullptr, 0)
                                : ConvertTo256Colors(photo.get(), colours, nullptr, 0);
         ASSERT_TRUE(out);

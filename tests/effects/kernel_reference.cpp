@@ -108,7 +108,7 @@ void RefEmbossOffset(int angle, int& dx, int& dy) {
     struct Range {
         int from, to, dx, dy;
     };
-    static const Range table[] = {{0, 26, 1, 0},     {27, 63, 1, -1},   {64, 134, 0, -1},
+    static const Range table[] = {{0, 26, 1, 0},     {27, 63, 1, -1},    {64, 134, 0, -1},
                                   {135, 206, -1, 0}, {207, 224, -1, -1}, {225, 243, 1, 1},
                                   {244, 314, 0, 1},  {315, 360, 1, 0}};
     for (const Range& r : table)
@@ -151,13 +151,13 @@ Image RefSunspot(const Image& in, int horizontal, int vertical, int brightness) 
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             const long d = sq(x - cx) + sq(y - cy);
-            const int gain = D == 0 ? brightness
-                                    : static_cast<int>((1.0 - static_cast<double>(d) / D) *
-                                                       brightness);
+            const int gain =
+                D == 0 ? brightness
+                       : static_cast<int>((1.0 - static_cast<double>(d) / D) * brightness);
             const std::uint32_t p = in.At(x, y);
-            out.At(x, y) = Pack(ClampInt(Channel(p, 0) + gain, 0, 255),
-                                ClampInt(Channel(p, 1) + gain, 0, 255),
-                                ClampInt(Channel(p, 2) + gain, 0, 255), Channel(p, 3));
+            out.At(x, y) =
+                Pack(ClampInt(Channel(p, 0) + gain, 0, 255), ClampInt(Channel(p, 1) + gain, 0, 255),
+                     ClampInt(Channel(p, 2) + gain, 0, 255), Channel(p, 3));
         }
     return out;
 }
@@ -198,9 +198,9 @@ Image RefRotate(const Image& in, int angle, std::uint32_t fill) {
     const int W = static_cast<int>(maxX - minX + 0.5);
     const int H = static_cast<int>(maxY - minY + 0.5);
     const float cx = (W - 1) * 0.5f, cy = (H - 1) * 0.5f;
-    const std::uint32_t blank = Pack(static_cast<int>((fill >> 16) & 0xFF),
-                                     static_cast<int>((fill >> 8) & 0xFF),
-                                     static_cast<int>(fill & 0xFF), 0);
+    const std::uint32_t blank =
+        Pack(static_cast<int>((fill >> 16) & 0xFF), static_cast<int>((fill >> 8) & 0xFF),
+             static_cast<int>(fill & 0xFF), 0);
     Image out = MakeImage(W, H);
     for (int Y = 0; Y < H; ++Y)
         for (int X = 0; X < W; ++X) {

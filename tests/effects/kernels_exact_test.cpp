@@ -135,8 +135,13 @@ TEST(KernelExactness, OptimisedPathsEqualTheFormulaForAnyThreadCount) {
             const std::vector<std::uint8_t> before(dib.get(), dib.get() + bytes);
             const Result r = kc.draw(im, rng);
             // Thread counts, and the baseline vector paths beside the widest the processor has.
-            for (const auto& [threads, wide] : {std::pair{0, true}, {1, true}, {2, true},
-                                                {3, true}, {7, true}, {1, false}, {3, false}}) {
+            for (const auto& [threads, wide] : {std::pair{0, true},
+                                                {1, true},
+                                                {2, true},
+                                                {3, true},
+                                                {7, true},
+                                                {1, false},
+                                                {3, false}}) {
                 const ThreadCount tc(threads);
                 const WideVectors wv(wide);
                 SCOPED_TRACE(std::string(kc.name) + " " + std::to_string(w) + "x" +

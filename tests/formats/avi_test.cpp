@@ -16,9 +16,10 @@ bool Ffmpeg(const std::string& args) {
 // Every frame of video stream `stream` as top-down BGRA, converted the way the import does.
 std::vector<std::uint8_t> Reference(const std::string& path, int stream, const std::string& dir) {
     const std::string out = dir + "/ref" + std::to_string(stream) + ".bgra";
-    EXPECT_TRUE(Ffmpeg("-i '" + path + "' -map 0:v:" + std::to_string(stream) +
-                       " -sws_flags bicubic+accurate_rnd+full_chroma_int -f rawvideo -pix_fmt bgra '" +
-                       out + "'"));
+    EXPECT_TRUE(
+        Ffmpeg("-i '" + path + "' -map 0:v:" + std::to_string(stream) +
+               " -sws_flags bicubic+accurate_rnd+full_chroma_int -f rawvideo -pix_fmt bgra '" +
+               out + "'"));
     return ReadBytes(out);
 }
 
@@ -34,7 +35,8 @@ void ExpectFramesEqual(const CPicture& p, std::size_t first, std::size_t count, 
         for (int y = 0; y < h && bad < 3; ++y)
             for (int x = 0; x < w && bad < 3; ++x) {
                 const std::uint8_t* q = &ref[((f * h + y) * w + x) * 4];
-                const std::uint32_t want = 0xFF000000u | (std::uint32_t{q[2]} << 16) | (q[1] << 8) | q[0];
+                const std::uint32_t want =
+                    0xFF000000u | (std::uint32_t{q[2]} << 16) | (q[1] << 8) | q[0];
                 if (Px(d, x, y) != want) {
                     ++bad;
                     ADD_FAILURE() << "frame " << f << " at " << x << "," << y;
@@ -48,7 +50,8 @@ void ExpectFramesEqual(const CPicture& p, std::size_t first, std::size_t count, 
 TEST(AviReader, TenFramesAtFifteenPerSecond) {
     TempDir dir;
     const std::string path = dir.File("ten.avi");
-    ASSERT_TRUE(Ffmpeg("-f lavfi -i testsrc=size=320x240:rate=15 -frames:v 10 -c:v mpeg4 -q:v 3 '" + path + "'"));
+    ASSERT_TRUE(Ffmpeg("-f lavfi -i testsrc=size=320x240:rate=15 -frames:v 10 -c:v mpeg4 -q:v 3 '" +
+                       path + "'"));
     CAviReader probe;
     ASSERT_TRUE(probe.ReadHeader(path));
     EXPECT_EQ(probe.Width(), 320u);
@@ -70,8 +73,10 @@ TEST(AviReader, TenFramesAtFifteenPerSecond) {
 TEST(AviReader, TwoVideoStreamsComeOneAfterTheOther) {
     TempDir dir;
     const std::string path = dir.File("two.avi");
-    ASSERT_TRUE(Ffmpeg("-f lavfi -i testsrc=size=64x48:rate=25 -f lavfi -i testsrc2=size=32x24:rate=10 "
-                       "-map 0 -map 1 -frames:v:0 5 -frames:v:1 3 -c:v mpeg4 '" + path + "'"));
+    ASSERT_TRUE(
+        Ffmpeg("-f lavfi -i testsrc=size=64x48:rate=25 -f lavfi -i testsrc2=size=32x24:rate=10 "
+               "-map 0 -map 1 -frames:v:0 5 -frames:v:1 3 -c:v mpeg4 '" +
+               path + "'"));
     CPicture p;
     ASSERT_TRUE(ReadAviFile(p, path, nullptr));
     ASSERT_EQ(p.objects.Count(), 8u);
@@ -83,7 +88,9 @@ TEST(AviReader, TwoVideoStreamsComeOneAfterTheOther) {
 TEST(AviReader, PalettisedFramesBecomeOpaqueThirtyTwoBit) {
     TempDir dir;
     const std::string path = dir.File("pal.avi");
-    ASSERT_TRUE(Ffmpeg("-f lavfi -i testsrc=size=40x30:rate=25 -frames:v 4 -c:v rawvideo -pix_fmt pal8 '" + path + "'"));
+    ASSERT_TRUE(
+        Ffmpeg("-f lavfi -i testsrc=size=40x30:rate=25 -frames:v 4 -c:v rawvideo -pix_fmt pal8 '" +
+               path + "'"));
     CPicture p;
     ASSERT_TRUE(ReadAviFile(p, path, nullptr));
     ASSERT_EQ(p.objects.Count(), 4u);
@@ -98,7 +105,8 @@ TEST(AviReader, ProbeRefusesOtherRiffFilesAndOtherFirstLists) {
     CPicture p;
     EXPECT_FALSE(ReadAviFile(p, wav, nullptr));
     Bytes b;
-    b.str("RIFF").u32(100).str("AVI ").str("LIST").u32(64).str("movi").str("avih").u32(56).zeros(56);
+    b.str("RIFF").u32(100).str("AVI ").str("LIST").u32(64).str("movi").str("avih").u32(56).zeros(
+        56);
     AviHeaderInfo info;
     EXPECT_FALSE(ProbeAviHeader(b.b.data(), b.b.size(), info));
     Bytes ok;
@@ -138,7 +146,8 @@ TEST(AviReader, AFileWithoutVideoImportsNoObjects) {
 TEST(AviReader, MemoryInputReadsLikeTheFile) {
     TempDir dir;
     const std::string path = dir.File("m.avi");
-    ASSERT_TRUE(Ffmpeg("-f lavfi -i testsrc=size=48x32:rate=30 -frames:v 3 -c:v mjpeg '" + path + "'"));
+    ASSERT_TRUE(
+        Ffmpeg("-f lavfi -i testsrc=size=48x32:rate=30 -frames:v 3 -c:v mjpeg '" + path + "'"));
     const auto bytes = ReadBytes(path);
     CPicture a, b;
     ASSERT_TRUE(ReadAviFile(a, path, nullptr));
@@ -151,7 +160,9 @@ TEST(AviReader, MemoryInputReadsLikeTheFile) {
 }
 
 TEST(AviReader, FrameDelayFromRateAndScale) {
-    struct Case { std::uint32_t scale, rate, delay; };
+    struct Case {
+        std::uint32_t scale, rate, delay;
+    };
     TempDir dir;
     for (const Case& c : {Case{1, 25, 4}, Case{1, 15, 7}, Case{1, 30, 3}, Case{1, 8, 13}}) {
         const std::string path = dir.File("r" + std::to_string(c.rate) + ".avi");

@@ -12,7 +12,9 @@ namespace mirabel::test {
 class LzwCodeWriter {
 public:
     explicit LzwCodeWriter(int minCodeSize)
-        : m_(minCodeSize), clear_(1 << minCodeSize), codeSize_(minCodeSize + 1),
+        : m_(minCodeSize),
+          clear_(1 << minCodeSize),
+          codeSize_(minCodeSize + 1),
           nextFree_(clear_ + 2) {}
 
     int Clear() const { return clear_; }
@@ -102,8 +104,10 @@ inline std::vector<std::uint8_t> BuildGif(const char* version, int w, int h,
                                           bool trailer = true) {
     Bytes b;
     b.str(version).u16(w).u16(h);
-    if (!globalTable.empty()) b.u8(0x80 | TableField(globalTable.size() / 3));
-    else b.u8(0);
+    if (!globalTable.empty())
+        b.u8(0x80 | TableField(globalTable.size() / 3));
+    else
+        b.u8(0);
     b.u8(background).u8(0).raw(globalTable);
     for (const GifFrame& f : frames) {
         if (f.gce) b.u8(0x21).u8(0xF9).u8(4).u8(f.gcePacked).u16(f.delay).u8(f.transparent).u8(0);

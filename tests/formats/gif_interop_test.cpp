@@ -89,8 +89,8 @@ void MakeImage(int w, int h, int colors, int maskEvery, unsigned seed, DibPtr& i
     const auto stride = static_cast<std::size_t>(DibStride(w, 8));
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
-            DibBits(image.get())[y * stride + x] =
-                static_cast<std::uint8_t>(((x / 7 + y / 5) * 3 + (rng() % 4 == 0 ? rng() : 0)) % colors);
+            DibBits(image.get())[y * stride + x] = static_cast<std::uint8_t>(
+                ((x / 7 + y / 5) * 3 + (rng() % 4 == 0 ? rng() : 0)) % colors);
     mask.reset();
     if (maskEvery) {
         mask = CreateDib(w, h, 1, 0);
@@ -98,7 +98,8 @@ void MakeImage(int w, int h, int colors, int maskEvery, unsigned seed, DibPtr& i
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x)
                 if (rng() % static_cast<unsigned>(maskEvery) == 0)
-                    DibBits(mask.get())[y * ms + (x >> 3)] |= static_cast<std::uint8_t>(0x80 >> (x & 7));
+                    DibBits(mask.get())[y * ms + (x >> 3)] |=
+                        static_cast<std::uint8_t>(0x80 >> (x & 7));
     }
 }
 
@@ -107,9 +108,15 @@ void MakeImage(int w, int h, int colors, int maskEvery, unsigned seed, DibPtr& i
 TEST(GifInterop, OurFilesDecodeToTheSamePixelsInGiflibAndPil) {
     TempDir dir;
     const std::string py = PythonWithPil();
-    struct Case { int w, h, colors, maskEvery; bool interlaced; };
-    const Case cases[] = {{1, 1, 2, 0, true}, {13, 3, 4, 3, true}, {300, 200, 256, 0, false},
-                          {301, 97, 200, 9, true}, {640, 480, 256, 0, false}};
+    struct Case {
+        int w, h, colors, maskEvery;
+        bool interlaced;
+    };
+    const Case cases[] = {{1, 1, 2, 0, true},
+                          {13, 3, 4, 3, true},
+                          {300, 200, 256, 0, false},
+                          {301, 97, 200, 9, true},
+                          {640, 480, 256, 0, false}};
     unsigned seed = 10;
     for (const Case& c : cases) {
         DibPtr image, mask;
@@ -129,9 +136,10 @@ TEST(GifInterop, OurFilesDecodeToTheSamePixelsInGiflibAndPil) {
             continue;
         }
         const std::string raw = path + ".rgba";
-        ASSERT_TRUE(RunCommand(py + " -c \"from PIL import Image; import sys; "
-                                    "open(sys.argv[2],'wb').write(Image.open(sys.argv[1])"
-                                    ".convert('RGBA').tobytes())\" '" +
+        ASSERT_TRUE(RunCommand(py +
+                               " -c \"from PIL import Image; import sys; "
+                               "open(sys.argv[2],'wb').write(Image.open(sys.argv[1])"
+                               ".convert('RGBA').tobytes())\" '" +
                                path + "' '" + raw + "'"));
         const auto rgba = ReadBytes(raw);
         ASSERT_EQ(rgba.size(), std::size_t{4} * c.w * c.h);
@@ -161,10 +169,12 @@ TEST(GifInterop, ImageMagickFilesReadLikeGiflibDecodesThem) {
          "-delay 7 -size 30x20 plasma:fractal -size 25x15 gradient:red-blue "
          "\\( -size 20x20 xc:none -fill green -draw 'circle 10,10 10,3' \\) "
          "\\( -size 17x9 pattern:checkerboard -repage +4+6 \\) -dispose none"},
-        {"transparent.gif", "-size 40x30 gradient:yellow-navy -fill none -draw 'rectangle 5,5 20,20'"
-                            " -alpha on -channel A -fx 'i<10?0:1' +channel"},
-        {"many.gif", "-delay 3 -size 16x16 xc:red xc:blue xc:green xc:white xc:black xc:orange "
-                     "xc:purple xc:gray xc:cyan xc:magenta xc:yellow xc:pink"},
+        {"transparent.gif",
+         "-size 40x30 gradient:yellow-navy -fill none -draw 'rectangle 5,5 20,20'"
+         " -alpha on -channel A -fx 'i<10?0:1' +channel"},
+        {"many.gif",
+         "-delay 3 -size 16x16 xc:red xc:blue xc:green xc:white xc:black xc:orange "
+         "xc:purple xc:gray xc:cyan xc:magenta xc:yellow xc:pink"},
     };
     for (const auto& [name, args] : cases) {
         const std::string path = dir.File(name);

@@ -95,7 +95,8 @@ TEST(GifReader, InterlacedRowsLandInTheirPassesWithoutLeavingTheImage) {
 TEST(GifReader, FrozenTableKeepsTwelveBitCodesAndItsEntries) {
     // 8-bit literals fill the table to 4096 entries; the stream then goes on without a clear.
     std::vector<std::uint8_t> lit;
-    for (int i = 0; i < 4200; ++i) lit.push_back(static_cast<std::uint8_t>((i * 7 + i / 13) & 0xFF));
+    for (int i = 0; i < 4200; ++i)
+        lit.push_back(static_cast<std::uint8_t>((i * 7 + i / 13) & 0xFF));
     LzwCodeWriter w(8);
     w.Code(w.Clear());
     for (std::uint8_t v : lit) w.Code(v);
@@ -121,13 +122,13 @@ TEST(GifReader, FrozenTableKeepsTwelveBitCodesAndItsEntries) {
     ASSERT_TRUE(Read(BuildGif("GIF89a", f.width, 1, table, 0, {f}), p));
     ASSERT_EQ(p.objects.Count(), 1u);
     for (std::size_t x = 0; x < want.size(); ++x)
-        ASSERT_EQ(Px(ObjectDib(p, 0), static_cast<int>(x), 0), 0xFF000000u | (want[x] << 16u))
-            << x;
+        ASSERT_EQ(Px(ObjectDib(p, 0), static_cast<int>(x), 0), 0xFF000000u | (want[x] << 16u)) << x;
 }
 
 TEST(GifReader, TruncatedDataKeepsDecodedPixelsAndLeavesTheRestTransparent) {
     std::vector<std::uint8_t> idx(100);
-    for (int i = 0; i < 100; ++i) idx[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(1 + i % 3);
+    for (int i = 0; i < 100; ++i)
+        idx[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(1 + i % 3);
     GifFrame f;
     f.width = 10;
     f.height = 10;
@@ -156,7 +157,11 @@ TEST(GifReader, CorruptImagesAreDroppedAndGoodOnesKept) {
     GifFrame good;
     good.width = 2;
     good.data = LiteralData(2, {1, 2});
-    struct Case { const char* what; int minCodeSize; std::vector<int> codes; };
+    struct Case {
+        const char* what;
+        int minCodeSize;
+        std::vector<int> codes;
+    };
     const std::vector<Case> cases = {
         {"first code after clear not below first free", 2, {4, 7, 5}},
         {"minimum code size 1", 1, {2, 1, 3}},
@@ -179,7 +184,8 @@ TEST(GifReader, CorruptImagesAreDroppedAndGoodOnesKept) {
         EXPECT_EQ(p.objects.Count(), 1u) << c.what;
         // Reading goes on after the corrupt image's data: a later image still reads.
         CPicture q;
-        ASSERT_TRUE(Read(BuildGif("GIF89a", 4, 4, kTable4, 0, {bad, good, bad, good}), q)) << c.what;
+        ASSERT_TRUE(Read(BuildGif("GIF89a", 4, 4, kTable4, 0, {bad, good, bad, good}), q))
+            << c.what;
         ASSERT_EQ(q.objects.Count(), 2u) << c.what;
         EXPECT_EQ(Px(ObjectDib(q, 1), 1, 0), kBlue) << c.what;
     }
@@ -233,10 +239,10 @@ TEST(GifReader, ExtensionsAreSkippedAndOddControlBlocksDoNotDesynchronise) {
     Bytes b;
     b.str("GIF89a").u16(2).u16(1).u8(0x81).u8(0).u8(0).raw(kTable4);
     b.u8(0x21).u8(0xFF).u8(11).str("NETSCAPE2.0").u8(3).u8(1).u16(0).u8(0);  // application
-    b.u8(0x21).u8(0xFE).u8(3).str("hi!").u8(0);                               // comment
-    b.u8(0x21).u8(0x01).u8(12).zeros(12).u8(2).str("ab").u8(0);               // plain text
-    b.u8(0x21).u8(0xF9).u8(6).u8(0x01).u16(33).u8(2).u16(0xBEEF).u8(0);       // size 6 control
-    b.u8(0x00);                                                               // stray zero
+    b.u8(0x21).u8(0xFE).u8(3).str("hi!").u8(0);                              // comment
+    b.u8(0x21).u8(0x01).u8(12).zeros(12).u8(2).str("ab").u8(0);              // plain text
+    b.u8(0x21).u8(0xF9).u8(6).u8(0x01).u16(33).u8(2).u16(0xBEEF).u8(0);      // size 6 control
+    b.u8(0x00);                                                              // stray zero
     b.u8(0x2C).u16(0).u16(0).u16(2).u16(1).u8(0).u8(2).raw(LiteralData(2, {2, 3})).u8(0x3B);
     CPicture p;
     ASSERT_TRUE(Read(b.b, p));
@@ -261,7 +267,9 @@ TEST(GifReader, OpenFailsOnlyForNonGifsAndEmptyGifsAreEmptyPictures) {
 }
 
 TEST(GifReader, HugeClaimsWithLittleDataFailFast) {
-    struct Case { int cw, ch, w, h; };
+    struct Case {
+        int cw, ch, w, h;
+    };
     for (const Case& c : {Case{60000, 60000, 60000, 60000}, Case{16000, 16000, 16000, 16000},
                           Case{100, 100, 65535, 1000}, Case{0, 0, 2, 1}, Case{4, 4, 0, 3}}) {
         GifFrame f;

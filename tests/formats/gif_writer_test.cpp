@@ -37,9 +37,12 @@ Palettised MakePalettised(int w, int h, int bits, int colors, int used, int mask
             const unsigned v = static_cast<unsigned>(
                 (x + y * w) < used ? (x + y * w) % used : rng() % static_cast<unsigned>(used));
             std::uint8_t* row = b + static_cast<std::size_t>(y) * stride;
-            if (bits == 8) row[x] = static_cast<std::uint8_t>(v);
-            else if (bits == 4) row[x >> 1] |= static_cast<std::uint8_t>((x & 1) ? v : v << 4);
-            else row[x >> 3] |= static_cast<std::uint8_t>(v << (7 - (x & 7)));
+            if (bits == 8)
+                row[x] = static_cast<std::uint8_t>(v);
+            else if (bits == 4)
+                row[x >> 1] |= static_cast<std::uint8_t>((x & 1) ? v : v << 4);
+            else
+                row[x >> 3] |= static_cast<std::uint8_t>(v << (7 - (x & 7)));
         }
     if (maskEvery > 0) {
         p.mask = CreateDib(w, h, 1, 0);
@@ -85,23 +88,27 @@ std::size_t ControlOffset(const std::vector<std::uint8_t>& f) {
 }  // namespace
 
 TEST(GifWriter, TableSizes) {
-    const std::pair<int, int> cases[] = {{1, 2},  {2, 2},   {3, 4},   {4, 4},   {5, 8},
-                                         {9, 16}, {17, 32}, {33, 64}, {65, 128}, {128, 128},
-                                         {129, 256}, {256, 256}};
+    const std::pair<int, int> cases[] = {{1, 2},    {2, 2},     {3, 4},     {4, 4},
+                                         {5, 8},    {9, 16},    {17, 32},   {33, 64},
+                                         {65, 128}, {128, 128}, {129, 256}, {256, 256}};
     for (auto [n, size] : cases) EXPECT_EQ(GifTableSize(n), size) << n;
 }
 
 TEST(GifWriter, WrittenImagesReadBackExactly) {
-    struct Case { int w, h, bits, colors, used, maskEvery; bool interlaced; };
+    struct Case {
+        int w, h, bits, colors, used, maskEvery;
+        bool interlaced;
+    };
     const Case cases[] = {
-        {1, 1, 8, 256, 1, 0, true},     {3, 1, 1, 2, 2, 0, false},
-        {1, 3, 4, 16, 16, 2, true},     {7, 9, 4, 16, 5, 3, false},
-        {37, 23, 8, 200, 200, 5, true}, {300, 200, 8, 256, 256, 0, false},
+        {1, 1, 8, 256, 1, 0, true},       {3, 1, 1, 2, 2, 0, false},
+        {1, 3, 4, 16, 16, 2, true},       {7, 9, 4, 16, 5, 3, false},
+        {37, 23, 8, 200, 200, 5, true},   {300, 200, 8, 256, 256, 0, false},
         {257, 255, 8, 256, 255, 7, true}, {64, 64, 1, 2, 2, 4, false},
     };
     unsigned seed = 1;
     for (const Case& c : cases) {
-        const Palettised p = MakePalettised(c.w, c.h, c.bits, c.colors, c.used, c.maskEvery, seed++);
+        const Palettised p =
+            MakePalettised(c.w, c.h, c.bits, c.colors, c.used, c.maskEvery, seed++);
         GifWriteOptions o;
         o.interlaced = c.interlaced;
         o.delay = 42;
@@ -127,7 +134,8 @@ TEST(GifWriter, WrittenImagesReadBackExactly) {
 
 TEST(GifWriter, TrueColourImagesAreReducedFirst) {
     std::vector<std::uint32_t> px;
-    for (int i = 0; i < 40; ++i) px.push_back(0xFF000000u | static_cast<std::uint32_t>(i * 0x030507));
+    for (int i = 0; i < 40; ++i)
+        px.push_back(0xFF000000u | static_cast<std::uint32_t>(i * 0x030507));
     DibPtr d32 = MakeDib32(8, 5, px);
     GifWriteOptions o;
     std::vector<std::uint8_t> out;
@@ -137,7 +145,8 @@ TEST(GifWriter, TrueColourImagesAreReducedFirst) {
     EXPECT_EQ(ReducerLog::maxColorsAsked, std::vector<int>{256});
     CPicture pic;
     ASSERT_TRUE(ReadGifMemory(file.data(), file.size(), pic, nullptr));
-    for (int i = 0; i < 40; ++i) EXPECT_EQ(Px(ObjectDib(pic, 0), i % 8, i / 8), px[static_cast<std::size_t>(i)]);
+    for (int i = 0; i < 40; ++i)
+        EXPECT_EQ(Px(ObjectDib(pic, 0), i % 8, i / 8), px[static_cast<std::size_t>(i)]);
 }
 
 TEST(GifWriter, NoTransparentPixelMeansNoTransparencyFlag) {
@@ -160,7 +169,9 @@ TEST(GifWriter, SixteenUsedColoursAndTransparencyGrowTheTableTo32) {
 }
 
 TEST(GifWriter, TransparentIndexPrefersTheGivenFreeIndex) {
-    struct Case { int used, preferred, want; };
+    struct Case {
+        int used, preferred, want;
+    };
     for (const Case& c : {Case{5, 6, 6}, Case{5, 2, 5}, Case{5, 9, 5}, Case{5, -1, 5}}) {
         const Palettised p = MakePalettised(8, 8, 8, 5, c.used, 3, 5);
         GifWriteOptions o;
@@ -194,7 +205,7 @@ TEST(GifWriter, TwoColourImageUsesCodeSizeTwoAndATwoEntryTable) {
     const std::size_t c = ControlOffset(f);
     EXPECT_EQ(c, 19u);
     ASSERT_EQ(f[c + 8], 0x2C);
-    EXPECT_EQ(f[c + 8 + 9], 0);  // no local table, not interlaced
+    EXPECT_EQ(f[c + 8 + 9], 0);   // no local table, not interlaced
     EXPECT_EQ(f[c + 8 + 10], 2);  // LZW minimum code size
     EXPECT_EQ(f.back(), 0x3B);
     EXPECT_EQ(f[f.size() - 2], 0);
@@ -318,7 +329,9 @@ std::vector<std::uint8_t> LiteralLzw(const std::vector<std::uint8_t>& px, int m)
 }  // namespace
 
 TEST(GifWriter, CodeStreamMatchesTheLiteralEncoderByteForByte) {
-    struct Case { int w, h, colors, used; };
+    struct Case {
+        int w, h, colors, used;
+    };
     // Noise fills the table many times over; few colours keep long strings and key 0 in use.
     for (const Case& c : {Case{300, 200, 256, 256}, Case{200, 300, 4, 2}, Case{97, 53, 16, 3},
                           Case{1, 1, 2, 1}, Case{640, 64, 256, 256}}) {

@@ -19,19 +19,36 @@ struct IconImage {
 
     std::uint32_t Color(int x, int y) const {  // 0x00RRGGBB the file stores at (x, y)
         switch (bits) {
-        case 1: return ((x + y) & 1) ? 0xFFFFFF : 0x000000;
-        case 4: case 8: return Palette((x + 2 * y) % Entries());
-        case 16: return 0;  // filled in by the writer below
-        default: return (std::uint32_t(x * 40) << 16) | (std::uint32_t(y * 50) << 8) | 0x33;
+            case 1:
+                return ((x + y) & 1) ? 0xFFFFFF : 0x000000;
+            case 4:
+            case 8:
+                return Palette((x + 2 * y) % Entries());
+            case 16:
+                return 0;  // filled in by the writer below
+            default:
+                return (std::uint32_t(x * 40) << 16) | (std::uint32_t(y * 50) << 8) | 0x33;
         }
     }
     int Entries() const { return bits <= 8 ? (clrUsed ? int(clrUsed) : 1 << bits) : 0; }
-    static std::uint32_t Palette(int i) { return (std::uint32_t(i * 13) << 16) | (std::uint32_t(255 - i) << 8) | std::uint32_t(i * 7 & 0xFF); }
+    static std::uint32_t Palette(int i) {
+        return (std::uint32_t(i * 13) << 16) | (std::uint32_t(255 - i) << 8) |
+               std::uint32_t(i * 7 & 0xFF);
+    }
 
     std::vector<std::uint8_t> Bytes() const {
         test::Bytes b;
-        b.u32(headerSize).u32(w).u32(2 * h).u16(1).u16(bits).u32(compression).u32(0).u32(0).u32(0)
-            .u32(clrUsed).u32(0);
+        b.u32(headerSize)
+            .u32(w)
+            .u32(2 * h)
+            .u16(1)
+            .u16(bits)
+            .u32(compression)
+            .u32(0)
+            .u32(0)
+            .u32(0)
+            .u32(clrUsed)
+            .u32(0);
         if (headerSize > 40) {
             // V4/V5: masks at 40, then the rest of the header.
             b.u32(0xF800).u32(0x07E0).u32(0x001F).u32(0).zeros(headerSize - 56);
@@ -48,15 +65,31 @@ struct IconImage {
             for (int x = 0; x < w; ++x) {
                 const std::uint32_t c = Color(x, y);
                 switch (bits) {
-                case 1: if (c) row[x >> 3] |= 0x80 >> (x & 7); break;
-                case 4: row[x >> 1] |= static_cast<std::uint8_t>(((x + 2 * y) % Entries()) << ((x & 1) ? 0 : 4)); break;
-                case 8: row[x] = static_cast<std::uint8_t>((x + 2 * y) % Entries()); break;
-                case 16: row[2 * x] = static_cast<std::uint8_t>(x + y); row[2 * x + 1] = 0xFF; break;
-                case 24: row[3 * x] = 0x33; row[3 * x + 1] = (y * 50) & 0xFF; row[3 * x + 2] = (x * 40) & 0xFF; break;
-                case 32:
-                    row[4 * x] = 0x33; row[4 * x + 1] = (y * 50) & 0xFF; row[4 * x + 2] = (x * 40) & 0xFF;
-                    row[4 * x + 3] = alpha ? static_cast<std::uint8_t>(100 + x) : 0;
-                    break;
+                    case 1:
+                        if (c) row[x >> 3] |= 0x80 >> (x & 7);
+                        break;
+                    case 4:
+                        row[x >> 1] |= static_cast<std::uint8_t>(((x + 2 * y) % Entries())
+                                                                 << ((x & 1) ? 0 : 4));
+                        break;
+                    case 8:
+                        row[x] = static_cast<std::uint8_t>((x + 2 * y) % Entries());
+                        break;
+                    case 16:
+                        row[2 * x] = static_cast<std::uint8_t>(x + y);
+                        row[2 * x + 1] = 0xFF;
+                        break;
+                    case 24:
+                        row[3 * x] = 0x33;
+                        row[3 * x + 1] = (y * 50) & 0xFF;
+                        row[3 * x + 2] = (x * 40) & 0xFF;
+                        break;
+                    case 32:
+                        row[4 * x] = 0x33;
+                        row[4 * x + 1] = (y * 50) & 0xFF;
+                        row[4 * x + 2] = (x * 40) & 0xFF;
+                        row[4 * x + 3] = alpha ? static_cast<std::uint8_t>(100 + x) : 0;
+                        break;
                 }
             }
             b.raw(row);
@@ -79,8 +112,14 @@ std::vector<std::uint8_t> IconFile(const std::vector<IconImage>& images, int typ
     std::vector<std::vector<std::uint8_t>> data;
     for (const IconImage& im : images) {
         data.push_back(im.Bytes());
-        b.u8(im.w & 0xFF).u8(im.h & 0xFF).u8(im.Entries() & 0xFF).u8(0).u16(1).u16(im.bits)
-            .u32(data.back().size()).u32(offset);
+        b.u8(im.w & 0xFF)
+            .u8(im.h & 0xFF)
+            .u8(im.Entries() & 0xFF)
+            .u8(0)
+            .u16(1)
+            .u16(im.bits)
+            .u32(data.back().size())
+            .u32(offset);
         offset += static_cast<std::uint32_t>(data.back().size()) + gap;
     }
     for (const auto& d : data) b.zeros(gap).raw(d);
@@ -112,8 +151,11 @@ TEST(IconReader, ThreeSizesBecomeThreeObjectsOnTheLargestCanvas) {
 }
 
 TEST(IconReader, EveryDepthDecodesWithTheAndMask) {
-    struct Case { int bits; std::uint32_t clrUsed, compression, headerSize; };
-    const Case cases[] = {{1, 0, 0, 40}, {4, 0, 0, 40}, {4, 9, 0, 40}, {8, 0, 0, 40},
+    struct Case {
+        int bits;
+        std::uint32_t clrUsed, compression, headerSize;
+    };
+    const Case cases[] = {{1, 0, 0, 40},   {4, 0, 0, 40},  {4, 9, 0, 40},   {8, 0, 0, 40},
                           {8, 20, 0, 108}, {24, 0, 0, 40}, {24, 0, 0, 124}, {32, 0, 0, 40}};
     for (const Case& c : cases) {
         IconImage im;
@@ -160,7 +202,11 @@ TEST(IconReader, SixteenBitFieldsAndThirtyTwoBitAlpha) {
 
 TEST(IconReader, HeaderRulesAndStructure) {
     IconImage ok;
-    struct Case { const char* what; std::vector<std::uint8_t> file; bool loads; };
+    struct Case {
+        const char* what;
+        std::vector<std::uint8_t> file;
+        bool loads;
+    };
     IconImage neg = ok, odd = ok, clr = ok, hdr = ok;
     odd.bits = 3;
     clr.bits = 8;

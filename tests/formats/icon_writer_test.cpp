@@ -41,7 +41,9 @@ DibPtr MakeMask(int w, int h, const std::vector<int>& transparent) {
 std::uint32_t U32(const std::vector<std::uint8_t>& f, std::size_t at) {
     return f[at] | (f[at + 1] << 8) | (f[at + 2] << 16) | (std::uint32_t{f[at + 3]} << 24);
 }
-unsigned U16(const std::vector<std::uint8_t>& f, std::size_t at) { return f[at] | (f[at + 1] << 8); }
+unsigned U16(const std::vector<std::uint8_t>& f, std::size_t at) {
+    return f[at] | (f[at + 1] << 8);
+}
 
 std::vector<std::uint8_t> AniWith(const std::vector<std::uint8_t>& chunks) {
     Bytes b;
@@ -51,7 +53,17 @@ std::vector<std::uint8_t> AniWith(const std::vector<std::uint8_t>& chunks) {
 
 std::vector<std::uint8_t> Anih(std::uint32_t frames, std::uint32_t rate) {
     Bytes b;
-    b.str("anih").u32(36).u32(36).u32(frames).u32(frames).u32(4).u32(4).u32(24).u32(1).u32(rate).u32(1);
+    b.str("anih")
+        .u32(36)
+        .u32(36)
+        .u32(frames)
+        .u32(frames)
+        .u32(4)
+        .u32(4)
+        .u32(24)
+        .u32(1)
+        .u32(rate)
+        .u32(1);
     return b.b;
 }
 
@@ -186,9 +198,11 @@ TEST(IconWriter, OurIconsAndCursorsOpenInPilAndImageMagick) {
         const std::string path = dir.File(icon ? "a.ico" : "a.cur");
         WriteBytes(path, f);
         const std::string pil = path + ".pil", im = path + ".im";
-        ASSERT_TRUE(RunCommand(py + " -c \"from PIL import Image; import sys; "
-                                    "open(sys.argv[2],'wb').write(Image.open(sys.argv[1])"
-                                    ".convert('RGBA').tobytes())\" '" + path + "' '" + pil + "'"));
+        ASSERT_TRUE(RunCommand(py +
+                               " -c \"from PIL import Image; import sys; "
+                               "open(sys.argv[2],'wb').write(Image.open(sys.argv[1])"
+                               ".convert('RGBA').tobytes())\" '" +
+                               path + "' '" + pil + "'"));
         ASSERT_TRUE(RunCommand("convert-im6.q16 '" + path + "' -depth 8 'rgba:" + im + "'"));
         // PIL leaves the AND mask of cursors aside: only their colours are compared.
         for (const auto& [dump, withAlpha] : {std::pair{pil, icon}, std::pair{im, true}}) {
@@ -219,19 +233,23 @@ TEST(AnimatedCursorReader, FramesRatesAndChunkWalking) {
     Bytes rate6;
     rate6.u32(6).u32(30).u32(30);
     const std::vector<std::uint8_t> info = Chunk(
-        "LIST", Cat({{'I', 'N', 'F', 'O'}, Chunk("INAM", {'a', 'b', 'c'}), Chunk("IART", {'x', 'y'})}));
+        "LIST",
+        Cat({{'I', 'N', 'F', 'O'}, Chunk("INAM", {'a', 'b', 'c'}), Chunk("IART", {'x', 'y'})}));
     // A chunk of another kind whose data holds what looks like an icon chunk.
     const std::vector<std::uint8_t> junk = Chunk("JUNK", IconChunk(0xABCDEF));
     const std::vector<Case> cases = {
         {"default rate 10", AniWith(Cat({Anih(2, 10), Frames(2)})), true, 2, 17},
-        {"rate chunk first entry 6", AniWith(Cat({Anih(3, 10), Chunk("rate", rate6.b), Frames(3)})), true, 3, 10},
-        {"INAM of odd length, INFO list, JUNK", AniWith(Cat({info, Anih(1, 12), junk, Frames(1)})), true, 1, 20},
+        {"rate chunk first entry 6", AniWith(Cat({Anih(3, 10), Chunk("rate", rate6.b), Frames(3)})),
+         true, 3, 10},
+        {"INAM of odd length, INFO list, JUNK", AniWith(Cat({info, Anih(1, 12), junk, Frames(1)})),
+         true, 1, 20},
         {"two announced, three held", AniWith(Cat({Anih(2, 10), Frames(3)})), false, 0, 0},
         {"three announced, two held", AniWith(Cat({Anih(3, 10), Frames(2)})), false, 0, 0},
         {"no frames", AniWith(Cat({Anih(0, 10)})), false, 0, 0},
         {"no header", AniWith(Cat({Frames(1)})), false, 0, 0},
         {"not ACON", Cat({{'R', 'I', 'F', 'F', 4, 0, 0, 0, 'W', 'A', 'V', 'E'}}), false, 0, 0},
-        {"chunk longer than the file", AniWith(Cat({Anih(1, 10), {'s', 'e', 'q', ' ', 0xF8, 0xFF, 0xFF, 0xFF}})), false, 0, 0},
+        {"chunk longer than the file",
+         AniWith(Cat({Anih(1, 10), {'s', 'e', 'q', ' ', 0xF8, 0xFF, 0xFF, 0xFF}})), false, 0, 0},
     };
     for (const Case& c : cases) {
         CPicture p;
@@ -247,7 +265,8 @@ TEST(AnimatedCursorReader, FramesRatesAndChunkWalking) {
 
 TEST(AnimatedCursorReader, RateConversion) {
     const std::pair<std::uint32_t, std::uint32_t> cases[] = {
-        {10, 17}, {6, 10}, {12, 20}, {0, 0}, {1, 2}, {3, 5}, {65535, 109225}, {4000000000u, 109225}};
+        {10, 17}, {6, 10}, {12, 20},        {0, 0},
+        {1, 2},   {3, 5},  {65535, 109225}, {4000000000u, 109225}};
     for (auto [rate, delay] : cases) EXPECT_EQ(AniRateToDelay(rate), delay) << rate;
 }
 

@@ -78,7 +78,9 @@ TEST(PictureExport, ColourCountDecidesPalettisedOrTrueColour) {
         p.canvasWidth = 300;
         p.canvasHeight = 1;
         std::vector<std::uint32_t> px(300);
-        for (int i = 0; i < 300; ++i) px[static_cast<std::size_t>(i)] = 0xFF000000u | static_cast<std::uint32_t>((i % colors) * 0x010203);
+        for (int i = 0; i < 300; ++i)
+            px[static_cast<std::size_t>(i)] =
+                0xFF000000u | static_cast<std::uint32_t>((i % colors) * 0x010203);
         AddObject(p, MakeDib32(300, 1, px), 0, 0, true);
         const auto f = WriteIcon(p, dir);
         EXPECT_EQ(f[22 + 14], colors == 256 ? 8 : 24) << colors;
@@ -130,7 +132,8 @@ TEST(PictureExport, AFailedWriteLeavesTheOldFileAndNoTemporary) {
     p.canvasWidth = 300;
     p.canvasHeight = 1;
     std::vector<std::uint32_t> px(300);
-    for (int i = 0; i < 300; ++i) px[static_cast<std::size_t>(i)] = 0xFF000000u | static_cast<std::uint32_t>(i * 0x010305);
+    for (int i = 0; i < 300; ++i)
+        px[static_cast<std::size_t>(i)] = 0xFF000000u | static_cast<std::uint32_t>(i * 0x010305);
     AddObject(p, MakeDib32(300, 1, px), 0, 0, true);
     // 300 colours and no colour reduction at hand: the export fails before writing.
     EXPECT_FALSE(WriteGifFile(p, path, false, nullptr, nullptr));

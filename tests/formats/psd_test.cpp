@@ -51,13 +51,19 @@ std::vector<std::uint8_t> ChannelData(const Layer& l, int id) {
 std::vector<std::uint8_t> BuildPsd(int w, int h, const std::vector<Layer>& layers, int mode = 3,
                                    int version = 1, int channels = 3, std::int16_t count = 0) {
     Bytes info;
-    info.u16be(static_cast<std::uint16_t>(count ? count : static_cast<std::int16_t>(layers.size())));
+    info.u16be(
+        static_cast<std::uint16_t>(count ? count : static_cast<std::int16_t>(layers.size())));
     std::vector<std::vector<std::uint8_t>> data;
     for (const Layer& l : layers) {
-        info.u32be(l.top).u32be(l.left).u32be(l.top + l.height).u32be(l.left + l.width).u16be(l.ids.size());
+        info.u32be(l.top)
+            .u32be(l.left)
+            .u32be(l.top + l.height)
+            .u32be(l.left + l.width)
+            .u16be(l.ids.size());
         for (std::int16_t id : l.ids) {
             data.push_back(ChannelData(l, id));
-            info.u16be(static_cast<std::uint16_t>(id)).u32be(static_cast<std::uint32_t>(data.back().size()));
+            info.u16be(static_cast<std::uint16_t>(id))
+                .u32be(static_cast<std::uint32_t>(data.back().size()));
         }
         info.str("8BIMnorm").u8(l.opacity).u8(0).u8(l.flags).u8(0);
         info.u32be(12).u32be(0).u32be(0).u8(3).str("abc");
@@ -66,7 +72,8 @@ std::vector<std::uint8_t> BuildPsd(int w, int h, const std::vector<Layer>& layer
     Bytes b;
     b.str("8BPS").u16be(version).zeros(6).u16be(channels).u32be(h).u32be(w).u16be(8).u16be(mode);
     b.u32be(0).u32be(4).str("xyzw");  // colour mode data, image resources
-    b.u32be(static_cast<std::uint32_t>(info.b.size() + 8)).u32be(static_cast<std::uint32_t>(info.b.size()));
+    b.u32be(static_cast<std::uint32_t>(info.b.size() + 8))
+        .u32be(static_cast<std::uint32_t>(info.b.size()));
     b.raw(info.b).u32be(0);
     b.u16be(0).zeros(static_cast<std::size_t>(3 * w * h));  // raw merged image
     return b.b;
@@ -80,9 +87,10 @@ void ExpectLayerPixels(const std::uint8_t* dib, const Layer& l) {
     const bool alpha = std::find(l.ids.begin(), l.ids.end(), -1) != l.ids.end();
     for (int y = 0; y < l.height; ++y)
         for (int x = 0; x < l.width; ++x) {
-            const std::uint32_t want = (std::uint32_t{alpha ? Layer::Value(x, y, -1) : std::uint8_t{255}} << 24) |
-                                       (std::uint32_t{Layer::Value(x, y, 0)} << 16) |
-                                       (std::uint32_t{Layer::Value(x, y, 1)} << 8) | Layer::Value(x, y, 2);
+            const std::uint32_t want =
+                (std::uint32_t{alpha ? Layer::Value(x, y, -1) : std::uint8_t{255}} << 24) |
+                (std::uint32_t{Layer::Value(x, y, 0)} << 16) |
+                (std::uint32_t{Layer::Value(x, y, 1)} << 8) | Layer::Value(x, y, 2);
             ASSERT_EQ(Px(dib, x, y), want) << x << "," << y;
         }
 }
@@ -110,7 +118,10 @@ DibPtr Noise(int w, int h, unsigned seed, int levels) {
 }  // namespace
 
 TEST(PackBits, EncodesRunsAndLiteralsByTheRule) {
-    struct Case { std::vector<std::uint8_t> in; std::vector<std::uint8_t> out; };
+    struct Case {
+        std::vector<std::uint8_t> in;
+        std::vector<std::uint8_t> out;
+    };
     const Case cases[] = {
         {{1, 2, 3, 3, 3}, {2, 1, 2, 3, 0xFF, 3}},
         {{7}, {0, 7}},
@@ -141,7 +152,10 @@ TEST(PackBits, RoundTripsAtEveryStrideWithinTwiceTheCount) {
         std::vector<std::uint8_t> dec(src.size(), 0xAA);
         ASSERT_TRUE(DecodePackBitsChannel(in, count, 1, step, dec.data(), 0, false));
         EXPECT_EQ(in.Remaining(), 0u);
-        for (int i = 0; i < count; ++i) ASSERT_EQ(dec[static_cast<std::size_t>(i * step)], src[static_cast<std::size_t>(i * step)]) << trial;
+        for (int i = 0; i < count; ++i)
+            ASSERT_EQ(dec[static_cast<std::size_t>(i * step)],
+                      src[static_cast<std::size_t>(i * step)])
+                << trial;
     }
 }
 
@@ -151,7 +165,8 @@ TEST(PackBits, PacketsNeverContinueIntoTheNextRow) {
     formats::ByteReader in(data.data(), data.size());
     std::uint8_t out[9] = {};
     ASSERT_TRUE(DecodePackBitsChannel(in, 3, 3, 1, out, 3, false));
-    EXPECT_EQ(std::vector<std::uint8_t>(out, out + 9), (std::vector<std::uint8_t>{1, 2, 3, 7, 7, 7, 4, 5, 6}));
+    EXPECT_EQ(std::vector<std::uint8_t>(out, out + 9),
+              (std::vector<std::uint8_t>{1, 2, 3, 7, 7, 7, 4, 5, 6}));
     EXPECT_EQ(in.Remaining(), 0u);
     formats::ByteReader cut(data.data(), 7);
     std::uint8_t out2[9] = {};
@@ -161,7 +176,11 @@ TEST(PackBits, PacketsNeverContinueIntoTheNextRow) {
 
 TEST(PsdProbe, Classifies) {
     const Layer l;
-    struct Case { const char* what; std::vector<std::uint8_t> file; int want; };
+    struct Case {
+        const char* what;
+        std::vector<std::uint8_t> file;
+        int want;
+    };
     auto notPsd = BuildPsd(4, 4, {l, l});
     notPsd[0] = 'X';
     std::vector<std::uint8_t> noLayers = BuildPsd(4, 4, {});
@@ -177,7 +196,8 @@ TEST(PsdProbe, Classifies) {
         {"25 channels", BuildPsd(4, 4, {l, l}, 3, 1, 25), 0},
         {"not a PSD", notPsd, 0},
     };
-    for (const Case& c : cases) EXPECT_EQ(ProbePsdMemory(c.file.data(), c.file.size()), c.want) << c.what;
+    for (const Case& c : cases)
+        EXPECT_EQ(ProbePsdMemory(c.file.data(), c.file.size()), c.want) << c.what;
 }
 
 TEST(PsdReader, LayersBecomeObjectsWithPositionsVisibilityAndOpacity) {
@@ -244,7 +264,12 @@ TEST(PsdReader, HostileFilesFailOrStopCleanly) {
     const std::size_t sigAt = 26 + 4 + 8 + 8 + 2 + 18 + 6 * 4;
     ASSERT_EQ(badSignature[sigAt], '8');
     badSignature[sigAt] = 'X';
-    struct Case { const char* what; std::vector<std::uint8_t> file; bool loads; std::size_t objects; };
+    struct Case {
+        const char* what;
+        std::vector<std::uint8_t> file;
+        bool loads;
+        std::size_t objects;
+    };
     std::vector<Case> cases;
     cases.push_back({"empty rectangle", BuildPsd(4, 4, {empty, ok}), true, 1});
     cases.push_back({"bad blend signature", badSignature, false, 0});
@@ -254,7 +279,16 @@ TEST(PsdReader, HostileFilesFailOrStopCleanly) {
     {
         // 60000 x 60000 layer whose channels hold a few bytes.
         Bytes f;
-        f.str("8BPS").u16be(1).zeros(6).u16be(3).u32be(100).u32be(100).u16be(8).u16be(3).u32be(0).u32be(0);
+        f.str("8BPS")
+            .u16be(1)
+            .zeros(6)
+            .u16be(3)
+            .u32be(100)
+            .u32be(100)
+            .u16be(8)
+            .u16be(3)
+            .u32be(0)
+            .u32be(0);
         f.u32be(200).u32be(190).u16be(2);
         for (int i = 0; i < 2; ++i) {
             f.u32be(0).u32be(0).u32be(60000).u32be(60000).u16be(3);
@@ -277,7 +311,7 @@ TEST(PsdWriter, RecordsNamesLengthsAndSections) {
     CPicture p;
     p.canvasWidth = 12;
     p.canvasHeight = 9;
-    AddObject(p, Noise(5, 4, 1, 3), 2, -3, true, 0, "Obj - 10");   // 8 characters
+    AddObject(p, Noise(5, 4, 1, 3), 2, -3, true, 0, "Obj - 10");    // 8 characters
     AddObject(p, Noise(7, 2, 2, 256), 6, 5, false, 55, "Obj - 1");  // 7 characters
     std::vector<std::uint8_t> f;
     ASSERT_TRUE(EncodeLayeredPsd(p, 0xFFFFFF, f, nullptr));
@@ -291,10 +325,19 @@ TEST(PsdWriter, RecordsNamesLengthsAndSections) {
     EXPECT_EQ(info, section - 8);
     EXPECT_EQ(count, 2);
     const std::size_t sectionEnd = 26 + 8 + 4 + section;
-    struct Rec { std::int32_t t, l, b, rt; std::uint32_t lens[4]; std::uint8_t opacity, flags; std::string name; std::vector<std::uint8_t> pad; };
+    struct Rec {
+        std::int32_t t, l, b, rt;
+        std::uint32_t lens[4];
+        std::uint8_t opacity, flags;
+        std::string name;
+        std::vector<std::uint8_t> pad;
+    };
     std::vector<Rec> recs(2);
     for (Rec& rec : recs) {
-        r.I32BE(rec.t); r.I32BE(rec.l); r.I32BE(rec.b); r.I32BE(rec.rt);
+        r.I32BE(rec.t);
+        r.I32BE(rec.l);
+        r.I32BE(rec.b);
+        r.I32BE(rec.rt);
         std::uint16_t channels = 0;
         r.U16BE(channels);
         ASSERT_EQ(channels, 4);
@@ -307,9 +350,14 @@ TEST(PsdWriter, RecordsNamesLengthsAndSections) {
         ASSERT_TRUE(r.Tag("8BIM"));
         ASSERT_TRUE(r.Tag("norm"));
         std::uint8_t clip = 0, filler = 0, len = 0;
-        r.U8(rec.opacity); r.U8(clip); r.U8(rec.flags); r.U8(filler);
+        r.U8(rec.opacity);
+        r.U8(clip);
+        r.U8(rec.flags);
+        r.U8(filler);
         std::uint32_t extra = 0, mask = 0, ranges = 0;
-        r.U32BE(extra); r.U32BE(mask); r.U32BE(ranges);
+        r.U32BE(extra);
+        r.U32BE(mask);
+        r.U32BE(ranges);
         EXPECT_EQ(mask, 0u);
         EXPECT_EQ(ranges, 0u);
         r.U8(len);
@@ -408,14 +456,64 @@ TEST(PsdOpen, SettingsAndTheQuestionChooseLayersOrComposite) {
     const Layer l;
     WriteBytes(dir.File("two.psd"), BuildPsd(8, 8, {l, l}));
     WriteBytes(dir.File("one.psd"), BuildPsd(8, 8, {l}));
-    struct Case { const char* what; const char* file; PsdOpenSettings settings; bool withChoice; bool answerOk; PsdOpenSettings answer; PsdOpenResult want; int asks; PsdOpenSettings after; };
+    struct Case {
+        const char* what;
+        const char* file;
+        PsdOpenSettings settings;
+        bool withChoice;
+        bool answerOk;
+        PsdOpenSettings answer;
+        PsdOpenResult want;
+        int asks;
+        PsdOpenSettings after;
+    };
     const Case cases[] = {
         {"tip off, layers", "two.psd", {0, 0}, true, true, {}, PsdOpenResult::Layers, 0, {0, 0}},
-        {"tip off, composite", "two.psd", {1, 0}, true, true, {}, PsdOpenResult::Composite, 0, {1, 0}},
-        {"asked, answer composite", "two.psd", {0, 1}, true, true, {1, 0}, PsdOpenResult::Composite, 1, {1, 0}},
-        {"asked, dismissed", "two.psd", {0, 1}, true, false, {1, 0}, PsdOpenResult::Layers, 1, {0, 1}},
-        {"command line never asks", "two.psd", {1, 1}, false, true, {0, 0}, PsdOpenResult::Composite, 0, {1, 1}},
-        {"one layer is flat", "one.psd", {0, 1}, true, true, {0, 0}, PsdOpenResult::Composite, 0, {0, 1}},
+        {"tip off, composite",
+         "two.psd",
+         {1, 0},
+         true,
+         true,
+         {},
+         PsdOpenResult::Composite,
+         0,
+         {1, 0}},
+        {"asked, answer composite",
+         "two.psd",
+         {0, 1},
+         true,
+         true,
+         {1, 0},
+         PsdOpenResult::Composite,
+         1,
+         {1, 0}},
+        {"asked, dismissed",
+         "two.psd",
+         {0, 1},
+         true,
+         false,
+         {1, 0},
+         PsdOpenResult::Layers,
+         1,
+         {0, 1}},
+        {"command line never asks",
+         "two.psd",
+         {1, 1},
+         false,
+         true,
+         {0, 0},
+         PsdOpenResult::Composite,
+         0,
+         {1, 1}},
+        {"one layer is flat",
+         "one.psd",
+         {0, 1},
+         true,
+         true,
+         {0, 0},
+         PsdOpenResult::Composite,
+         0,
+         {0, 1}},
     };
     for (const Case& c : cases) {
         ScriptedChoice choice;
@@ -424,7 +522,8 @@ TEST(PsdOpen, SettingsAndTheQuestionChooseLayersOrComposite) {
         PsdOpenSettings s = c.settings;
         CPicture p;
         compositeCalls = 0;
-        const PsdOpenResult r = OpenPsdFile(p, dir.File(c.file), s, c.withChoice ? &choice : nullptr, FakeComposite, nullptr);
+        const PsdOpenResult r = OpenPsdFile(
+            p, dir.File(c.file), s, c.withChoice ? &choice : nullptr, FakeComposite, nullptr);
         EXPECT_EQ(r, c.want) << c.what;
         EXPECT_EQ(choice.asked, c.asks) << c.what;
         EXPECT_EQ(s.psdOpenFashion, c.after.psdOpenFashion) << c.what;
@@ -441,7 +540,8 @@ TEST(PsdOpen, SettingsAndTheQuestionChooseLayersOrComposite) {
     CPicture p;
     PsdOpenSettings s;
     WriteBytes(dir.File("bad.psd"), {'n', 'o'});
-    EXPECT_EQ(OpenPsdFile(p, dir.File("bad.psd"), s, nullptr, FakeComposite, nullptr), PsdOpenResult::Failed);
+    EXPECT_EQ(OpenPsdFile(p, dir.File("bad.psd"), s, nullptr, FakeComposite, nullptr),
+              PsdOpenResult::Failed);
 }
 
 TEST(PsdInterop, ImageMagickSeesOurLayersAndPixels) {
@@ -456,7 +556,8 @@ TEST(PsdInterop, ImageMagickSeesOurLayersAndPixels) {
     const std::string path = dir.File("layers.psd");
     ASSERT_TRUE(WriteLayeredPsd(p, path, 0x00FF00, nullptr));
     std::string out;
-    ASSERT_TRUE(RunCommand("identify-im6.q16 -format '%w %h %X %Y [%l]\\n' '" + path + "' 2>/dev/null", &out));
+    ASSERT_TRUE(RunCommand(
+        "identify-im6.q16 -format '%w %h %X %Y [%l]\\n' '" + path + "' 2>/dev/null", &out));
     EXPECT_EQ(out, "40 30 +0 +0 []\n10 8 +0 +0 [L0]\n15 9 +3 +2 [L1]\n20 10 +6 +4 [L2]\n");
     ASSERT_TRUE(RunCommand("identify-im6.q16 -verbose '" + path + "' 2>/dev/null", &out));
     EXPECT_NE(out.find("psd:layer.invisible: true"), std::string::npos);
@@ -476,7 +577,8 @@ TEST(PsdInterop, ImageMagickSeesOurLayersAndPixels) {
             ASSERT_EQ(rgb, want & 0xFFFFFF) << "layer " << i << " pixel " << k;
             // ImageMagick folds the layer's opacity into its alpha.
             const int opacity = 255 - p.objects.At(i)->Transparency();
-            EXPECT_NEAR(q[3], AlphaOf(want) * opacity / 255.0, 1.0) << "layer " << i << " pixel " << k;
+            EXPECT_NEAR(q[3], AlphaOf(want) * opacity / 255.0, 1.0)
+                << "layer " << i << " pixel " << k;
         }
     }
     // The merged image: the visible objects drawn over the background colour.
@@ -497,7 +599,8 @@ TEST(PackBits, PsdRowsPackExactlyLikeNativeRows) {
         for (auto& v : src) v = static_cast<std::uint8_t>(rng() % (1 + trial % 4));
         std::vector<std::uint8_t> a(2 * static_cast<std::size_t>(count)), b(a.size());
         const int na = EncodePackBits(src.data() + 1, 32, count, a.data());
-        const std::size_t nb = PackBitsEncodeRow(src.data() + 1, 4, static_cast<std::size_t>(count), b.data());
+        const std::size_t nb =
+            PackBitsEncodeRow(src.data() + 1, 4, static_cast<std::size_t>(count), b.data());
         ASSERT_EQ(static_cast<std::size_t>(na), nb) << trial;
         ASSERT_TRUE(std::equal(a.begin(), a.begin() + na, b.begin())) << trial;
     }

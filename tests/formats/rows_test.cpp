@@ -123,9 +123,11 @@ TEST_F(Registered, IconsWithPngEntriesReadThroughTheCodecLibrary) {
     ASSERT_FALSE(py.empty()) << "python3 with PIL is not installed";
     TempDir dir;
     const std::string path = dir.File("png.ico");
-    ASSERT_TRUE(RunCommand(py + " -c \"from PIL import Image; im = Image.new('RGBA', (256, 256), "
-                                "(200, 100, 50, 128)); im.putpixel((3, 2), (1, 2, 3, 255)); "
-                                "im.save('" + path + "', sizes=[(16, 16), (256, 256)])\""));
+    ASSERT_TRUE(RunCommand(py +
+                           " -c \"from PIL import Image; im = Image.new('RGBA', (256, 256), "
+                           "(200, 100, 50, 128)); im.putpixel((3, 2), (1, 2, 3, 255)); "
+                           "im.save('" +
+                           path + "', sizes=[(16, 16), (256, 256)])\""));
     const auto f = ReadBytes(path);
     ASSERT_EQ(f[6 + 16 + 16 + 1], 'P');  // the first image is PNG data
     CPicture p;
@@ -174,14 +176,18 @@ TEST(CommandLine, ExportsToTheOwnFormats) {
     ASSERT_TRUE(RunCommand("convert-im6.q16 -size 40x30 gradient:red-blue '" + in + "'"));
     for (const char* ext : {"gif", "ico", "cur", "ani", "psd"}) {
         const std::string out = dir.File(std::string("out.") + ext);
-        ASSERT_TRUE(RunCommand(std::string("'") + MIRABEL_PROGRAM + "' --export '" + out + "' --hotspot 5,7 '" + in + "'"))
+        ASSERT_TRUE(RunCommand(std::string("'") + MIRABEL_PROGRAM + "' --export '" + out +
+                               "' --hotspot 5,7 '" + in + "'"))
             << ext;
         std::string info;
-        ASSERT_TRUE(RunCommand(std::string("'") + MIRABEL_PROGRAM + "' --info '" + out + "'", &info)) << ext;
+        ASSERT_TRUE(
+            RunCommand(std::string("'") + MIRABEL_PROGRAM + "' --info '" + out + "'", &info))
+            << ext;
         EXPECT_NE(info.find("\"width\":40,\"height\":30"), std::string::npos) << ext << info;
         if (std::string(ext) != "ani") {
             std::string id;
-            ASSERT_TRUE(RunCommand("identify-im6.q16 -format '%w %h\\n' '" + out + "[0]'", &id)) << ext;
+            ASSERT_TRUE(RunCommand("identify-im6.q16 -format '%w %h\\n' '" + out + "[0]'", &id))
+                << ext;
             EXPECT_EQ(id, "40 30\n") << ext;
         }
     }

@@ -39,7 +39,8 @@ inline std::vector<std::uint8_t> ReadBytes(const std::string& path) {
 
 inline void WriteBytes(const std::string& path, const std::vector<std::uint8_t>& bytes) {
     std::ofstream f(path, std::ios::binary);
-    f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    f.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
 }
 
 // Runs a shell command; its standard output, or nullopt-like empty with ok false.
@@ -88,14 +89,38 @@ inline DibPtr MakeDib32(int w, int h, const std::vector<std::uint32_t>& px) {
 // Little-endian byte assembly for hand-made files.
 struct Bytes {
     std::vector<std::uint8_t> b;
-    Bytes& u8(unsigned v) { b.push_back(static_cast<std::uint8_t>(v)); return *this; }
-    Bytes& u16(unsigned v) { u8(v & 0xFF); return u8((v >> 8) & 0xFF); }
-    Bytes& u32(std::uint32_t v) { u16(v & 0xFFFF); return u16(v >> 16); }
-    Bytes& u16be(unsigned v) { u8((v >> 8) & 0xFF); return u8(v & 0xFF); }
-    Bytes& u32be(std::uint32_t v) { u16be(v >> 16); return u16be(v & 0xFFFF); }
-    Bytes& str(const std::string& s) { b.insert(b.end(), s.begin(), s.end()); return *this; }
-    Bytes& raw(const std::vector<std::uint8_t>& v) { b.insert(b.end(), v.begin(), v.end()); return *this; }
-    Bytes& zeros(std::size_t n) { b.resize(b.size() + n, 0); return *this; }
+    Bytes& u8(unsigned v) {
+        b.push_back(static_cast<std::uint8_t>(v));
+        return *this;
+    }
+    Bytes& u16(unsigned v) {
+        u8(v & 0xFF);
+        return u8((v >> 8) & 0xFF);
+    }
+    Bytes& u32(std::uint32_t v) {
+        u16(v & 0xFFFF);
+        return u16(v >> 16);
+    }
+    Bytes& u16be(unsigned v) {
+        u8((v >> 8) & 0xFF);
+        return u8(v & 0xFF);
+    }
+    Bytes& u32be(std::uint32_t v) {
+        u16be(v >> 16);
+        return u16be(v & 0xFFFF);
+    }
+    Bytes& str(const std::string& s) {
+        b.insert(b.end(), s.begin(), s.end());
+        return *this;
+    }
+    Bytes& raw(const std::vector<std::uint8_t>& v) {
+        b.insert(b.end(), v.begin(), v.end());
+        return *this;
+    }
+    Bytes& zeros(std::size_t n) {
+        b.resize(b.size() + n, 0);
+        return *this;
+    }
 };
 
 }  // namespace mirabel::test

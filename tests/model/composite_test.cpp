@@ -102,7 +102,9 @@ TEST(Blend, TransparencyRules) {
     EXPECT_EQ(BlendPixelReference(dst, Bgra(1, 2, 3, 100), 100), dst);
     // An opaque pixel at transparency 100 blends with alpha 155 instead of being copied.
     const std::uint32_t w = 155 * 32768 / 255;
-    auto ch = [&](std::uint32_t d, std::uint32_t s) { return 2 * ((d * (32768 - w)) >> 16) + 2 * ((s * w) >> 16); };
+    auto ch = [&](std::uint32_t d, std::uint32_t s) {
+        return 2 * ((d * (32768 - w)) >> 16) + 2 * ((s * w) >> 16);
+    };
     EXPECT_EQ(BlendPixelReference(dst, Bgra(200, 200, 200, 255), 100),
               Bgra(ch(10, 200), ch(20, 200), ch(30, 200), ch(255, 255)));
     EXPECT_EQ(BlendPixelReference(dst, Bgra(7, 8, 9, 255), 0), Bgra(7, 8, 9, 255));
@@ -144,7 +146,8 @@ TEST(Blend, EveryIsaMatchesTheReferenceForEveryAlphaAndTransparency) {
                 dst[i] = rng();
             }
             std::vector<std::uint32_t> want(dst.begin(), dst.begin() + 40);
-            for (int i = 0; i < n; ++i) want[3 + i] = BlendPixelReference(want[3 + i], src[1 + i], 0);
+            for (int i = 0; i < n; ++i)
+                want[3 + i] = BlendPixelReference(want[3 + i], src[1 + i], 0);
             BlendSpan(dst.data() + 3, src.data() + 1, n, 0);
             ASSERT_TRUE(std::equal(want.begin(), want.end(), dst.begin())) << n;
         }
@@ -205,11 +208,15 @@ TEST(Picture, DrawSkipsInvisibleObjectsAndPlacesTheFloatingImage) {
     p.objects.AddTail(front.get());
     DibPtr floating = Filled(2, 1, Bgra(9, 0, 0, 255));
 
-    struct Case { const CImageObject* after; std::uint32_t left, right; };
+    struct Case {
+        const CImageObject* after;
+        std::uint32_t left, right;
+    };
     const Case cases[] = {
-        {back.get(), Bgra(9, 0, 0, 255), Bgra(3, 0, 0, 255)},   // between back and front
-        {nullptr, Bgra(9, 0, 0, 255), Bgra(9, 0, 0, 255)},      // on top of everything
-        {hidden.get(), Bgra(1, 0, 0, 255), Bgra(3, 0, 0, 255)}, // after an invisible object: not shown
+        {back.get(), Bgra(9, 0, 0, 255), Bgra(3, 0, 0, 255)},  // between back and front
+        {nullptr, Bgra(9, 0, 0, 255), Bgra(9, 0, 0, 255)},     // on top of everything
+        {hidden.get(), Bgra(1, 0, 0, 255),
+         Bgra(3, 0, 0, 255)},  // after an invisible object: not shown
     };
     for (const Case& c : cases) {
         DibPtr target = Filled(2, 1, 0);
@@ -250,7 +257,8 @@ TEST(Picture, SelectionFramesAreDashedAndClipped) {
 TEST(DrawScaled, ThumbnailSamplesAndClamps) {
     DibPtr src = CreateDib(4, 4, 32, 0);
     for (int y = 0; y < 4; ++y)
-        for (int x = 0; x < 4; ++x) View32(src.get()).Row(y)[x] = Bgra(std::uint8_t(x), std::uint8_t(y), 0, 255);
+        for (int x = 0; x < 4; ++x)
+            View32(src.get()).Row(y)[x] = Bgra(std::uint8_t(x), std::uint8_t(y), 0, 255);
     DibPtr thumb = Filled(2, 2, 0);
     DrawScaled(thumb.get(), src.get(), {0, 0}, 16384);  // one half
     EXPECT_EQ(View32(thumb.get()).Row(0)[0], Bgra(0, 0, 0, 255));
@@ -263,10 +271,12 @@ TEST(DrawScaled, ThumbnailSamplesAndClamps) {
 }
 
 TEST(Over, ExactRule) {
-    struct Case { std::uint32_t lower, upper, want; };
+    struct Case {
+        std::uint32_t lower, upper, want;
+    };
     const Case cases[] = {
-        {Bgra(10, 20, 30, 255), Bgra(200, 0, 0, 1), 0},      // filled below
-        {Bgra(9, 9, 9, 0), Bgra(5, 5, 5, 0), 0},              // two transparent pixels
+        {Bgra(10, 20, 30, 255), Bgra(200, 0, 0, 1), 0},  // filled below
+        {Bgra(9, 9, 9, 0), Bgra(5, 5, 5, 0), 0},         // two transparent pixels
         {Bgra(9, 9, 9, 0), Bgra(5, 6, 7, 80), Bgra(5, 6, 7, 80)},
         {Bgra(9, 9, 9, 90), Bgra(5, 6, 7, 255), Bgra(5, 6, 7, 255)},
         {Bgra(9, 9, 9, 90), Bgra(5, 6, 7, 0), Bgra(9, 9, 9, 90)},
@@ -295,7 +305,8 @@ TEST(Over, MatchesThePlainDivisionsForEveryAlphaPair) {
             const std::uint32_t a = 255 - (255 - a1) * (255 - a2) / 255;
             std::uint32_t want = a << 24;
             for (int sh = 0; sh < 24; sh += 8) {
-                std::uint32_t c = (255 - a2) * a1 * ((c1 >> sh) & 0xFF) / 255 + a2 * ((c2 >> sh) & 0xFF);
+                std::uint32_t c =
+                    (255 - a2) * a1 * ((c1 >> sh) & 0xFF) / 255 + a2 * ((c2 >> sh) & 0xFF);
                 if (a != 0) c /= a;
                 want |= std::min(c, 255u) << sh;
             }
@@ -369,8 +380,8 @@ TEST(MergeToRgb24, PaletteUpTo256ColoursAndMask) {
     EXPECT_EQ(DibColorTable(out.mask.get())[4], 0xFF);
     ASSERT_EQ(DibBitCount(out.color.get()), 4);  // three colours
     const std::uint8_t* table = DibColorTable(out.color.get());
-    EXPECT_EQ(table[2], 0xFF);                   // red transparent colour first
-    EXPECT_EQ(table[4], 255 * 204 / 255);        // white background at alpha 51
+    EXPECT_EQ(table[2], 0xFF);             // red transparent colour first
+    EXPECT_EQ(table[4], 255 * 204 / 255);  // white background at alpha 51
 }
 
 TEST(CreateFilledDib, ColourOrder) {

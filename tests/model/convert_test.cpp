@@ -25,17 +25,22 @@ std::uint32_t At(const DibPtr& d, int x, int y) { return View32(d.get()).Row(y)[
 }  // namespace
 
 TEST(ConvertToRgba32, PalettedDepthsUseTheirTable) {
-    struct Case { int bits; std::uint8_t firstByte; int x; int index; };
+    struct Case {
+        int bits;
+        std::uint8_t firstByte;
+        int x;
+        int index;
+    };
     // Each case sets one byte of the top row and reads the pixel it selects.
     const Case cases[] = {
-        {1, 0x40, 1, 1}, {1, 0x40, 0, 0},
-        {4, 0x3A, 0, 3}, {4, 0x3A, 1, 10},
-        {8, 0x05, 0, 5},
+        {1, 0x40, 1, 1}, {1, 0x40, 0, 0}, {4, 0x3A, 0, 3}, {4, 0x3A, 1, 10}, {8, 0x05, 0, 5},
     };
     for (const Case& c : cases) {
         DibPtr d = CreateDib(9, 2, c.bits, 0);
         const int entries = 1 << c.bits;
-        for (int i = 0; i < entries; ++i) SetEntry(d.get(), i, static_cast<std::uint8_t>(i), 100, static_cast<std::uint8_t>(200 - i));
+        for (int i = 0; i < entries; ++i)
+            SetEntry(d.get(), i, static_cast<std::uint8_t>(i), 100,
+                     static_cast<std::uint8_t>(200 - i));
         StoredRow(d.get(), 0)[0] = c.firstByte;
         DibPtr out = ConvertToRgba32(d.get(), nullptr);
         ASSERT_TRUE(out);
@@ -55,7 +60,9 @@ TEST(ConvertToRgba32, DirectColourDepths) {
 
     DibPtr d24 = CreateDib(2, 1, 24, 0);
     std::uint8_t* r24 = StoredRow(d24.get(), 0);
-    r24[3] = 1; r24[4] = 2; r24[5] = 3;
+    r24[3] = 1;
+    r24[4] = 2;
+    r24[5] = 3;
     EXPECT_EQ(At(ConvertToRgba32(d24.get(), nullptr), 1, 0), 0xFF030201u);
 
     // The fourth byte of a 32-bit source is not alpha here: the result is opaque.
@@ -70,15 +77,21 @@ TEST(ConvertToRgba32, SixteenBitFieldsWithoutReplication) {
     auto* block = static_cast<std::uint8_t*>(std::calloc(1, size));
     DibPtr d(block);
     BitmapInfoHeader h{};
-    h.biSize = 40; h.biWidth = 2; h.biHeight = 1; h.biPlanes = 1; h.biBitCount = 16;
+    h.biSize = 40;
+    h.biWidth = 2;
+    h.biHeight = 1;
+    h.biPlanes = 1;
+    h.biBitCount = 16;
     h.biCompression = kBiBitFields;
     std::memcpy(block, &h, 40);
     const std::uint32_t masks[3] = {0xF800, 0x07E0, 0x001F};
     std::memcpy(block + 40, masks, 12);
     ASSERT_EQ(DibSize(block), size);
     std::uint8_t* bits = DibBits(block);
-    bits[0] = 0xFF; bits[1] = 0xFF;          // all ones
-    bits[2] = 0x1F; bits[3] = 0x00;          // blue only
+    bits[0] = 0xFF;
+    bits[1] = 0xFF;  // all ones
+    bits[2] = 0x1F;
+    bits[3] = 0x00;  // blue only
     DibPtr out = ConvertToRgba32(block, nullptr);
     ASSERT_TRUE(out);
     EXPECT_EQ(At(out, 0, 0), 0xFFF8FCF8u);
@@ -118,7 +131,11 @@ TEST(ConvertToRgba32, BitFieldsInsideALongHeader) {
     auto* block = static_cast<std::uint8_t*>(std::calloc(1, size));
     DibPtr d(block);
     BitmapInfoHeader h{};
-    h.biSize = 108; h.biWidth = 1; h.biHeight = 1; h.biPlanes = 1; h.biBitCount = 16;
+    h.biSize = 108;
+    h.biWidth = 1;
+    h.biHeight = 1;
+    h.biPlanes = 1;
+    h.biBitCount = 16;
     h.biCompression = kBiBitFields;
     std::memcpy(block, &h, 40);
     const std::uint32_t masks[3] = {0x7C00, 0x03E0, 0x001F};

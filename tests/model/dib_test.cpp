@@ -5,14 +5,14 @@
 using namespace mirabel;
 
 TEST(CreateDib, SizesAndHeaderFields) {
-    struct Case { int w, h, bits, colors; std::size_t size; std::uint32_t clrUsed; };
+    struct Case {
+        int w, h, bits, colors;
+        std::size_t size;
+        std::uint32_t clrUsed;
+    };
     const Case cases[] = {
-        {3, 2, 32, 0, 64, 0},
-        {5, 1, 8, 0, 40 + 1024 + 8, 0},
-        {5, 1, 8, 16, 40 + 64 + 8, 16},
-        {5, 1, 24, 16, 40 + 16, 0},
-        {9, 2, 1, 0, 40 + 8 + 8, 0},
-        {3, 1, 4, 0, 40 + 64 + 4, 0},
+        {3, 2, 32, 0, 64, 0},       {5, 1, 8, 0, 40 + 1024 + 8, 0}, {5, 1, 8, 16, 40 + 64 + 8, 16},
+        {5, 1, 24, 16, 40 + 16, 0}, {9, 2, 1, 0, 40 + 8 + 8, 0},    {3, 1, 4, 0, 40 + 64 + 4, 0},
         {3, 3, 16, 0, 40 + 24, 0},
     };
     for (const Case& c : cases) {
@@ -55,7 +55,8 @@ TEST(CreateDib, RefusesImpossibleSizes) {
 
 TEST(CopyDib, DuplicatesEveryByte) {
     DibPtr d = CreateDib(3, 2, 8, 5);
-    for (std::size_t i = 40; i < DibSize(d.get()); ++i) d.get()[i] = static_cast<std::uint8_t>(i * 7);
+    for (std::size_t i = 40; i < DibSize(d.get()); ++i)
+        d.get()[i] = static_cast<std::uint8_t>(i * 7);
     DibPtr c = CopyDib(d.get());
     ASSERT_TRUE(c);
     ASSERT_EQ(DibSize(c.get()), DibSize(d.get()));
@@ -90,7 +91,8 @@ TEST(ValidateDib, ChecksEverySizeAgainstTheLength) {
 }
 
 TEST(PixelAccess, OutsideTheImageReadsNothing) {
-    DibPtr d = Make32(3, 2, {0xFF000001, 0xFF000002, 0x00000003, 0xFF000004, 0xFF000005, 0xFF000006});
+    DibPtr d =
+        Make32(3, 2, {0xFF000001, 0xFF000002, 0x00000003, 0xFF000004, 0xFF000005, 0xFF000006});
     EXPECT_TRUE(IsOpaqueAt(d.get(), 0, 0));
     EXPECT_FALSE(IsOpaqueAt(d.get(), 2, 0));  // alpha 0
     EXPECT_TRUE(IsOpaqueAt(d.get(), 2, 1));

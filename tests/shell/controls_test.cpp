@@ -30,12 +30,20 @@ TEST(ParseIntegerTest, Table) {
         int value;
         bool valid;
     } const cases[] = {
-        {"", 0, true},          {"1,024", 1024, true},   {"-5", -5, true},
-        {"+7", 7, true},        {"12a", 12, false},      {"5-", 5, false},
-        {"-", 0, true},         {"1,,2,", 12, true},     {"-3x4", -3, false},
-        {" 5", 0, false},       {"2147483647", INT_MAX, true},
+        {"", 0, true},
+        {"1,024", 1024, true},
+        {"-5", -5, true},
+        {"+7", 7, true},
+        {"12a", 12, false},
+        {"5-", 5, false},
+        {"-", 0, true},
+        {"1,,2,", 12, true},
+        {"-3x4", -3, false},
+        {" 5", 0, false},
+        {"2147483647", INT_MAX, true},
         {"-2147483648", INT_MIN, true},
-        {"2147483648", INT_MAX, false},                  {"99999999999", INT_MAX, false},
+        {"2147483648", INT_MAX, false},
+        {"99999999999", INT_MAX, false},
         {"--1", 0, false},
     };
     for (const Case& c : cases) {
@@ -282,10 +290,12 @@ TEST(HoverButtonTest, RaisedOnlyWhileHotAndSunkenWhileLatched) {
     const QColor face = button->palette().color(QPalette::Button);
     auto corner = [button] { return button->grab().toImage().pixelColor(0, 0); };
     auto lighter = [&face](const QColor& c) {
-        return c.red() == std::min(255, face.red() + 82) && c.green() == std::min(255, face.green() + 85);
+        return c.red() == std::min(255, face.red() + 82) &&
+               c.green() == std::min(255, face.green() + 85);
     };
     auto darker = [&face](const QColor& c) {
-        return c.red() == std::max(0, face.red() - 82) && c.green() == std::max(0, face.green() - 85);
+        return c.red() == std::max(0, face.red() - 82) &&
+               c.green() == std::max(0, face.green() - 85);
     };
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(button, &leave);  // wherever the test's pointer happens to be

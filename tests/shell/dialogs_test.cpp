@@ -4,10 +4,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QToolButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -27,8 +27,8 @@ TEST(PreferencesTest, AcceptsOneToThousandLevelsAndRefusesMore) {
         bool accepted;
         int stored;
     } const cases[] = {
-        {"1000", true, 1000}, {"1", true, 1},     {"1001", false, 26},
-        {"0", false, 26},     {"", false, 26},    {"1,000", true, 1000},
+        {"1000", true, 1000}, {"1", true, 1},  {"1001", false, 26},
+        {"0", false, 26},     {"", false, 26}, {"1,000", true, 1000},
     };
     for (const Case& c : cases) {
         AppSettings settings;
@@ -87,7 +87,8 @@ TEST(ColorButtonTest, PaletteAndMoreSetTheColour) {
     // A swatch of the palette: pure red is 0x000000FF in 0x00BBGGRR.
     const int red = CColorButton::PaletteColors().indexOf(0x0000FF);
     ASSERT_GE(red, 0);
-    auto* swatch = button.paletteMenu()->findChild<QToolButton*>(QStringLiteral("swatch%1").arg(red));
+    auto* swatch =
+        button.paletteMenu()->findChild<QToolButton*>(QStringLiteral("swatch%1").arg(red));
     ASSERT_NE(swatch, nullptr);
     swatch->click();
     EXPECT_EQ(button.colorRef(), 0x0000FF);
@@ -150,12 +151,14 @@ TEST(LinkLabelTest, ColoursFollowHoverAndVisitAndFailuresAreReported) {
     QTest::mouseClick(&link, Qt::LeftButton);
     EXPECT_EQ(opened, QStringList{QStringLiteral("https://help.example")});
     ASSERT_EQ(errors.size(), 1);
-    EXPECT_EQ(errors.at(0), QStringLiteral("Unable to open hyperlink:\n\nThe specified file was not found."));
+    EXPECT_EQ(errors.at(0),
+              QStringLiteral("Unable to open hyperlink:\n\nThe specified file was not found."));
     EXPECT_FALSE(link.IsVisited());
 
     result = 1234;
     link.Follow();
-    EXPECT_EQ(errors.at(1), QStringLiteral("Unable to open hyperlink:\n\nUnknown Error (1234) occurred."));
+    EXPECT_EQ(errors.at(1),
+              QStringLiteral("Unable to open hyperlink:\n\nUnknown Error (1234) occurred."));
 
     result = kLinkOk;
     link.Follow();

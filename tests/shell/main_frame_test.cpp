@@ -256,8 +256,9 @@ TEST_F(MainFrameTest, CommandsWithoutHandlerAreLeftOut) {
     menus = WalkMenuBar(frame->menuBar());
     // No doubled, leading or trailing separator where items are missing.
     EXPECT_EQ(menus.mid(0, 2), (QStringList{"&File", "  E&xit [57665]"}));
-    EXPECT_EQ(menus.mid(menus.indexOf("&Help")),
-              (QStringList{"&Help", "  &Help Topics\tF1 [57667]", "  -", "  &About Mirabel... [57664]"}));
+    EXPECT_EQ(
+        menus.mid(menus.indexOf("&Help")),
+        (QStringList{"&Help", "  &Help Topics\tF1 [57667]", "  -", "  &About Mirabel... [57664]"}));
 
     // A submenu with one handled item appears, with only that item.
     CChildFrame* child = docTemplate->OpenNewDocument();
@@ -281,9 +282,9 @@ TEST_F(MainFrameTest, ToolbarsFollowTheTablesAndCarryPrompts) {
     RegisterEverything();
     QList<int> main;
     for (QAction* a : frame->mainToolbar()->actions()) main.append(a->data().toInt());
-    EXPECT_EQ(main, (QList<int>{57600, 57601, 32776, 32772, 57603, 57607, 57643, 57644, 57635,
-                                57634, 57637, 57632, 32810, 32824, 32825, 32827, 32828, 32829,
-                                57669}));
+    EXPECT_EQ(main,
+              (QList<int>{57600, 57601, 32776, 32772, 57603, 57607, 57643, 57644, 57635, 57634,
+                          57637, 57632, 32810, 32824, 32825, 32827, 32828, 32829, 57669}));
     QList<int> drawing;
     for (QAction* a : frame->drawingToolbar()->actions())
         if (a->data().toInt()) drawing.append(a->data().toInt());

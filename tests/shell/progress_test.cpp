@@ -16,7 +16,9 @@ namespace {
 // Counts the events of one kind that reach an object.
 class EventCounter : public QObject {
 public:
-    EventCounter(QObject* target, QEvent::Type type) : type_(type) { target->installEventFilter(this); }
+    EventCounter(QObject* target, QEvent::Type type) : type_(type) {
+        target->installEventFilter(this);
+    }
     int count = 0;
 
 protected:
@@ -52,8 +54,8 @@ TEST_F(ProgressTest, LabelThenBarAndThePreviousTextComesBack) {
     EXPECT_EQ(bar->MessageText(), label);
     EXPECT_TRUE(bar->progressBar()->isVisible());
     const QRect pane = bar->messagePane()->rect();
-    const int labelWidth = QFontMetrics(bar->messagePane()->findChild<QLabel*>()->font())
-                               .horizontalAdvance(label) + 2;
+    const int labelWidth =
+        QFontMetrics(bar->messagePane()->findChild<QLabel*>()->font()).horizontalAdvance(label) + 2;
     EXPECT_EQ(bar->progressBar()->geometry(),
               QRect(1 + labelWidth, 1, pane.width() - 2 - labelWidth, pane.height() - 2));
     // A prompt arriving meanwhile does not overwrite the label; it is what returns afterwards.

@@ -130,8 +130,8 @@ TEST_F(UndoActions, MoveOfTwoObjectsLeavesExactlyThoseSelected) {
     EXPECT_EQ(b->Position(), (Point{-3, 4}));
     EXPECT_EQ(doc.SelectedNames(), (Names{"A", "B"}));
     // Old and new rectangle of each object.
-    EXPECT_EQ(doc.invalidated, (std::vector<Rect>{{11, 12, 15, 15}, {1, 2, 5, 5},
-                                                  {7, 14, 11, 17}, {-3, 4, 1, 7}}));
+    EXPECT_EQ(doc.invalidated,
+              (std::vector<Rect>{{11, 12, 15, 15}, {1, 2, 5, 5}, {7, 14, 11, 17}, {-3, 4, 1, 7}}));
     history.Redo();
     EXPECT_EQ(a->Position(), (Point{11, 12}));
     EXPECT_EQ(b->Position(), (Point{7, 14}));

@@ -55,9 +55,7 @@ public:
     void RefillObjectsPanel() override { ++refills; }
     void RefreshObjectsPanel() override { ++refreshes; }
     bool PanelListsAllObjects() const override { return listsAll; }
-    bool PanelListsObject(const CImageObject& o) const override {
-        return listsAll || o.Visible();
-    }
+    bool PanelListsObject(const CImageObject& o) const override { return listsAll || o.Visible(); }
     std::unique_ptr<SelectionRegion> ExchangeSelectedArea(
         std::unique_ptr<SelectionRegion> next) override {
         ++areaExchanges;

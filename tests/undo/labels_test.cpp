@@ -36,11 +36,20 @@ std::vector<LabelCase> AllLabels() {
                            "center horizontally", "center vertically and horizontally"};
     for (std::uint32_t k = 0; k < 8; ++k)
         c.push_back({Make<CMoveObjectsAction>(static_cast<MoveObjectsKind>(k)), moves[k]});
-    const char* lists[] = {"new object",      "duplicate object(s)", "delete object(s)",
-                           "combine as single object", "make frame as single object",
-                           "paste",           "delete",              "cut",
-                           "add text",        "paint rectangle",     "paint ellipse",
-                           "paint polygon",   "Add image file(s)",   "Add AVI"};
+    const char* lists[] = {"new object",
+                           "duplicate object(s)",
+                           "delete object(s)",
+                           "combine as single object",
+                           "make frame as single object",
+                           "paste",
+                           "delete",
+                           "cut",
+                           "add text",
+                           "paint rectangle",
+                           "paint ellipse",
+                           "paint polygon",
+                           "Add image file(s)",
+                           "Add AVI"};
     for (std::uint32_t k = 0; k < 14; ++k)
         c.push_back({Make<CObjectListAction>(static_cast<ObjectListKind>(k)), lists[k]});
     const char* replaces[] = {"trim Object(s)", "delete", "cut", "paint line", "flood", "rotate"};
@@ -65,8 +74,12 @@ std::vector<LabelCase> AllLabels() {
     const char* reorders[] = {"move to front", "move to back", "move forward", "move backward"};
     for (std::uint32_t k = 0; k < 4; ++k)
         c.push_back({Make<CReorderAction>(static_cast<ReorderKind>(k)), reorders[k]});
-    const char* selections[] = {"Rectangular Selection", "Elliptic Selection", "Lasso Selection",
-                                "Magic Wand Selection",  "Select All",         "Unselect All",
+    const char* selections[] = {"Rectangular Selection",
+                                "Elliptic Selection",
+                                "Lasso Selection",
+                                "Magic Wand Selection",
+                                "Select All",
+                                "Unselect All",
                                 "Invert"};
     for (std::uint32_t k = 0; k < 7; ++k)
         c.push_back({Make<CSelectionAction>(static_cast<SelectionKind>(k)), selections[k]});

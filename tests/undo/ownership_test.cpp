@@ -101,8 +101,10 @@ TEST(UndoOwnership, ManyCyclesWithEvictionsNeitherLeakNorDoubleFree) {
                 doc.Record(history, std::move(a));
             } else {
                 for (int k = static_cast<int>(rng() % 4); k > 0; --k) {
-                    if (rng() % 2) history.Undo();
-                    else history.Redo();
+                    if (rng() % 2)
+                        history.Undo();
+                    else
+                        history.Redo();
                 }
             }
             ASSERT_LE(history.UndoCount(), 5u);
@@ -111,8 +113,7 @@ TEST(UndoOwnership, ManyCyclesWithEvictionsNeitherLeakNorDoubleFree) {
                 ASSERT_EQ(o->Buffer()->BitCount(), 32u);
             }
         }
-        while (history.Undo()) {
-        }
+        while (history.Undo()) {}
         // Undoing everything that is still recorded gives a consistent picture.
         for (const auto& o : doc.picture.objects) ASSERT_NE(o->Buffer()->Dib(), nullptr);
         history.Clear();

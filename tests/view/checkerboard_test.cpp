@@ -8,7 +8,8 @@ namespace mirabel {
 namespace {
 
 TEST(OpaqueCheckerboard, MatchesTheModelsCheckerboardWithFullAlpha) {
-    for (Point phase : {Point{0, 0}, Point{5, 3}, Point{8, 16}, Point{-3, -9}, Point{-8, 7}, Point{1000, 13}}) {
+    for (Point phase :
+         {Point{0, 0}, Point{5, 3}, Point{8, 16}, Point{-3, -9}, Point{-8, 7}, Point{1000, 13}}) {
         for (auto [w, h] : {std::pair{1, 1}, {7, 30}, {33, 17}}) {
             DibPtr ours = CreateDib(w, h, 32, 0);
             DibPtr model = CreateDib(w, h, 32, 0);

@@ -28,7 +28,8 @@ TEST(DocumentKindTest, DocumentsComeWithTheirViewAndCommandsReachTheWorkingOne) 
     ObjectNamer namer;
     CommandTable commands;
     auto* frame = new CMainFrame(&commands);
-    DocumentKind kind(settings, namer, [frame] { return frame; }, QStringLiteral("All|*.*||"));
+    DocumentKind kind(
+        settings, namer, [frame] { return frame; }, QStringLiteral("All|*.*||"));
     CDocTemplate docs(QStringLiteral("Mirabel"), kind.documentFactory(), kind.viewFactory());
     frame->WatchTemplate(&docs);
     kind.RegisterCommands(commands);
@@ -59,7 +60,8 @@ TEST(DocumentKindTest, DroppedFilesAndOpenAviAreOpened) {
     ObjectNamer namer;
     CommandTable commands;
     CMainFrame frame(&commands);
-    DocumentKind kind(settings, namer, [&frame] { return &frame; }, QString());
+    DocumentKind kind(
+        settings, namer, [&frame] { return &frame; }, QString());
     QStringList opened;
     kind.SetOpener([&](const QString& path) {
         opened << path;
@@ -77,7 +79,8 @@ TEST(DocumentKindTest, DroppedFilesAndOpenAviAreOpened) {
     EXPECT_TRUE(enter.isAccepted());
     QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(&frame, &drop);
-    EXPECT_EQ(opened, QStringList({QStringLiteral("/pictures/a.png"), QStringLiteral("/pictures/c.mrb")}));
+    EXPECT_EQ(opened,
+              QStringList({QStringLiteral("/pictures/a.png"), QStringLiteral("/pictures/c.mrb")}));
 
     // Open AVI File asks for a video and opens it the same way.
     testing::FakeDocumentUi ui;

@@ -49,8 +49,9 @@ protected:
         return view;
     }
     void Move(CMirabelView& view, QPoint client, Qt::MouseButtons buttons = Qt::NoButton) {
-        QMouseEvent move(QEvent::MouseMove, QPointF(client), view.viewport()->mapToGlobal(QPointF(client)),
-                         Qt::NoButton, buttons, Qt::NoModifier);
+        QMouseEvent move(QEvent::MouseMove, QPointF(client),
+                         view.viewport()->mapToGlobal(QPointF(client)), Qt::NoButton, buttons,
+                         Qt::NoModifier);
         QApplication::sendEvent(view.viewport(), &move);
     }
 };
@@ -155,8 +156,9 @@ TEST_F(ViewTest, AnyPartPaintsTheSamePixelsAsTheWholeWindow) {
         const QRect all(QPoint(0, 0), view->viewport()->size());
         const QImage full = view->RenderClip(all);
         const QRect pic = view->pictureRect();
-        for (const QRect& part : {QRect(pic.x() - 3, pic.y() - 3, 17, 9), QRect(pic.x() + 13, pic.y() + 7, 31, 23),
-                                  QRect(pic.right() - 5, pic.bottom() - 5, 12, 12), QRect(0, 0, 5, 5)}) {
+        for (const QRect& part :
+             {QRect(pic.x() - 3, pic.y() - 3, 17, 9), QRect(pic.x() + 13, pic.y() + 7, 31, 23),
+              QRect(pic.right() - 5, pic.bottom() - 5, 12, 12), QRect(0, 0, 5, 5)}) {
             EXPECT_EQ(view->RenderClip(part), full.copy(part))
                 << "zoom " << zoom << " at " << part.x() << "," << part.y();
         }
@@ -194,10 +196,16 @@ TEST_F(ViewTest, CheckerboardSquaresAreEightWindowPixelsFromTheCanvasCorner) {
             int x, y;
             QRgb want;
         };
-        for (Probe p : {Probe{0, 0, white}, {7, 7, white}, {8, 0, grey}, {0, 8, grey}, {8, 8, white},
-                        {16, 9, grey}, {23, 23, white}}) {
+        for (Probe p : {Probe{0, 0, white},
+                        {7, 7, white},
+                        {8, 0, grey},
+                        {0, 8, grey},
+                        {8, 8, white},
+                        {16, 9, grey},
+                        {23, 23, white}}) {
             if (p.x >= view->pictureRect().width()) continue;
-            EXPECT_EQ(img.pixel(p.x, p.y), p.want) << "zoom " << zoom << " at " << p.x << "," << p.y;
+            EXPECT_EQ(img.pixel(p.x, p.y), p.want)
+                << "zoom " << zoom << " at " << p.x << "," << p.y;
         }
         // A part starting inside a square keeps the phase.
         const QImage part = view->RenderClip(QRect(o + QPoint(5, 6), QSize(6, 6)));
@@ -253,7 +261,8 @@ TEST_F(ViewTest, ChangedObjectInvalidatesItsZoomedRectangleGrownByOne) {
     EXPECT_EQ(view->CanvasToClientRect({1, 1, 3, 2}), QRect(o + QPoint(1, 1), o + QPoint(6, 4)));
     view->SetZoom(-2);
     const QPoint o2 = view->pictureRect().topLeft();
-    EXPECT_EQ(view->CanvasToClientRect({4, 0, 10, 6}), QRect(o2 + QPoint(1, -1), o2 + QPoint(5, 3)));
+    EXPECT_EQ(view->CanvasToClientRect({4, 0, 10, 6}),
+              QRect(o2 + QPoint(1, -1), o2 + QPoint(5, 3)));
 }
 
 TEST_F(ViewTest, SelectionFigureShowsWhereItsMaskIsBlack) {
@@ -272,7 +281,8 @@ TEST_F(ViewTest, SelectionFigureShowsWhereItsMaskIsBlack) {
     int builds = 0;
     view->SetFigureBuilder([&](CMirabelView& v) {
         ++builds;
-        v.SetSelectionFigure(CreateFilledDib(1, 1, 0xFF0000, 255), CreateFilledDib(1, 1, 0, 255), {0, 0});
+        v.SetSelectionFigure(CreateFilledDib(1, 1, 0xFF0000, 255), CreateFilledDib(1, 1, 0, 255),
+                             {0, 0});
     });
     view->SetZoom(2);
     EXPECT_EQ(builds, 1);
@@ -281,10 +291,12 @@ TEST_F(ViewTest, SelectionFigureShowsWhereItsMaskIsBlack) {
     EXPECT_EQ(zoomed.pixel(3, 4), qRgb(0, 255, 0));  // the old figure is gone
 
     // Opening a file drops the selected area and its figure.
-    view->ExchangeSelectedArea(std::make_unique<SelectionRegion>(SelectionRegion::FromRect({0, 0, 5, 5})));
+    view->ExchangeSelectedArea(
+        std::make_unique<SelectionRegion>(SelectionRegion::FromRect({0, 0, 5, 5})));
     ASSERT_NE(view->selectedArea(), nullptr);
     QTemporaryDir dir;
-    ASSERT_TRUE(doc.OnOpenDocument(testing::WriteImageFile(dir, QStringLiteral("p.png"), 4, 4, Qt::red)));
+    ASSERT_TRUE(
+        doc.OnOpenDocument(testing::WriteImageFile(dir, QStringLiteral("p.png"), 4, 4, Qt::red)));
     EXPECT_EQ(view->selectedArea(), nullptr);
 }
 
@@ -357,7 +369,7 @@ TEST_F(ViewTest, TheCurrentToolReceivesTheMouseInAllThreeSpaces) {
     send(QEvent::MouseButtonPress, Qt::LeftButton, QPoint(12, 40));
     send(QEvent::MouseMove, Qt::NoButton, QPoint(14, 41));
     send(QEvent::MouseButtonRelease, Qt::LeftButton, QPoint(14, 41));
-    send(QEvent::MouseButtonPress, Qt::RightButton, QPoint(5, 5));  // not a fill or pick mode
+    send(QEvent::MouseButtonPress, Qt::RightButton, QPoint(5, 5));    // not a fill or pick mode
     send(QEvent::MouseButtonDblClick, Qt::LeftButton, QPoint(5, 5));  // not lasso or polygon
     EXPECT_EQ(tool->calls, (std::vector<std::string>{"down", "move", "up", "down"}));
     const ToolEvent& down = tool->events[0];

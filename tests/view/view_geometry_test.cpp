@@ -5,7 +5,9 @@
 using namespace mirabel;
 
 TEST(ViewZoom, StepsRunFromMinusEightToEight) {
-    struct Case { int from, in, out; };
+    struct Case {
+        int from, in, out;
+    };
     const Case cases[] = {
         {1, 2, -2}, {-2, 1, -3}, {8, 8, 7}, {-8, -7, -8}, {2, 3, 1}, {-5, -4, -6},
     };
@@ -23,13 +25,14 @@ TEST(ViewZoom, StepsRunFromMinusEightToEight) {
 }
 
 TEST(ViewGeometry, Conversions) {
-    struct Case { std::int64_t v, o; int zoom; std::int64_t picture; };
+    struct Case {
+        std::int64_t v, o;
+        int zoom;
+        std::int64_t picture;
+    };
     const Case cases[] = {
-        {2 + 5, 2, -2, 10},
-        {2 + 5, 2, 3, 1},
-        {2 - 1, 2, 2, 0},   // truncation toward zero
-        {2 - 1, 2, -2, -2},
-        {2 - 9, 2, 4, -2},
+        {2 + 5, 2, -2, 10}, {2 + 5, 2, 3, 1},  {2 - 1, 2, 2, 0},  // truncation toward zero
+        {2 - 1, 2, -2, -2}, {2 - 9, 2, 4, -2},
     };
     for (const Case& c : cases) EXPECT_EQ(ViewToPicture(c.v, c.o, c.zoom), c.picture) << c.zoom;
     EXPECT_EQ(PictureToView(10, 2, -2), 7);
@@ -64,7 +67,7 @@ TEST(ViewGeometry, ScrollLayoutCentresOrScrolls) {
 
 TEST(ViewGeometry, AutoScrollOnlyTowardsHiddenPicture) {
     EXPECT_EQ(AutoScrollAxis(100, -5, 300, -40, 500), 95);
-    EXPECT_EQ(AutoScrollAxis(100, -5, 300, 10, 500), 100);   // picture start already visible
+    EXPECT_EQ(AutoScrollAxis(100, -5, 300, 10, 500), 100);  // picture start already visible
     EXPECT_EQ(AutoScrollAxis(100, 310, 300, -40, 500), 110);
     EXPECT_EQ(AutoScrollAxis(100, 310, 300, -40, 290), 100);  // picture end already visible
     EXPECT_EQ(AutoScrollAxis(100, 150, 300, -40, 500), 100);

@@ -43,8 +43,10 @@ bool DecodeRle(ByteReader& r, std::uint8_t* bits, std::int32_t w, std::int32_t h
     auto put = [&](std::uint8_t index) {
         if (x >= w) return;
         std::uint8_t* row = bits + static_cast<std::size_t>(y) * stride;
-        if (depth == 8) row[x] = index;
-        else row[x >> 1] |= static_cast<std::uint8_t>((x & 1) ? (index & 0x0F) : (index << 4));
+        if (depth == 8)
+            row[x] = index;
+        else
+            row[x >> 1] |= static_cast<std::uint8_t>((x & 1) ? (index & 0x0F) : (index << 4));
         ++x;
     };
     while (r.Remaining() >= 2 && y < h) {
@@ -231,9 +233,11 @@ DibPtr LoadBmpMemory(const std::uint8_t* data, std::size_t size, ProgressSink* p
         std::uint8_t* d = bits + (topDown ? h - 1 - y : y) * outStride;
         for (std::int32_t x = 0; x < w; ++x) {
             std::uint32_t v;
-            if (bitCount == 16) v = s[2 * x] | (s[2 * x + 1] << 8);
-            else v = s[4 * x] | (s[4 * x + 1] << 8) | (s[4 * x + 2] << 16) |
-                     (std::uint32_t{s[4 * x + 3]} << 24);
+            if (bitCount == 16)
+                v = s[2 * x] | (s[2 * x + 1] << 8);
+            else
+                v = s[4 * x] | (s[4 * x + 1] << 8) | (s[4 * x + 2] << 16) |
+                    (std::uint32_t{s[4 * x + 3]} << 24);
             d[0] = blue.Get(v);
             d[1] = green.Get(v);
             d[2] = red.Get(v);
@@ -286,8 +290,10 @@ bool EncodeBmp(const std::uint8_t* dib, std::vector<std::uint8_t>& out, Progress
         wr.Bytes(src, rows);
     }
     ReportProgress(progress, 100);
-    if (out.empty()) out.swap(wr.Buffer());
-    else out.insert(out.end(), wr.Buffer().begin(), wr.Buffer().end());
+    if (out.empty())
+        out.swap(wr.Buffer());
+    else
+        out.insert(out.end(), wr.Buffer().begin(), wr.Buffer().end());
     return true;
 }
 

@@ -77,11 +77,16 @@ int CImage::SaveImageFile(const std::string& path, const std::uint8_t* dib, std:
     }
     std::vector<std::uint8_t> bytes;
     bool ok = false;
-    if (ext == "BMP" || ext == "DIB") ok = EncodeBmp(dib, bytes, progress);
-    else if (ext == "JPG" || ext == "JPEG") ok = EncodeJpeg(dib, static_cast<int>(flags), bytes, progress);
-    else if (ext == "PNG") ok = EncodePng(dib, bytes, progress);
-    else if (ext == "PCX") ok = EncodePcx(dib, bytes, progress);
-    else if (ext == "TGA") ok = EncodeTga(dib, flags, bytes, progress);
+    if (ext == "BMP" || ext == "DIB")
+        ok = EncodeBmp(dib, bytes, progress);
+    else if (ext == "JPG" || ext == "JPEG")
+        ok = EncodeJpeg(dib, static_cast<int>(flags), bytes, progress);
+    else if (ext == "PNG")
+        ok = EncodePng(dib, bytes, progress);
+    else if (ext == "PCX")
+        ok = EncodePcx(dib, bytes, progress);
+    else if (ext == "TGA")
+        ok = EncodeTga(dib, flags, bytes, progress);
     if (!ok) return 0;
     if (!WriteFileReplacing(path, bytes.data(), bytes.size())) return 0;
     ReportProgress(progress, 100);

@@ -97,7 +97,8 @@ std::uint8_t* Decode(const std::uint8_t* data, std::size_t size, ProgressSink* p
                 row[3 * x + 2] = static_cast<std::uint8_t>((c * k + 127) / 255);
             }
         }
-        if ((y & 255) == 0) ReportProgress(progress, static_cast<int>(100 * y / cinfo.output_height));
+        if ((y & 255) == 0)
+            ReportProgress(progress, static_cast<int>(100 * y / cinfo.output_height));
     }
     jpeg_finish_decompress(&cinfo);
     jpeg_destroy_decompress(&cinfo);
@@ -130,9 +131,11 @@ bool Encode(const std::uint8_t* dib24, int quality, unsigned char** outBuffer,
     const std::uint8_t* bits = DibBits(dib24);
     while (cinfo.next_scanline < cinfo.image_height) {
         const JDIMENSION y = cinfo.next_scanline;
-        JSAMPROW row = const_cast<std::uint8_t*>(bits + stride * (h - 1 - static_cast<std::int32_t>(y)));
+        JSAMPROW row =
+            const_cast<std::uint8_t*>(bits + stride * (h - 1 - static_cast<std::int32_t>(y)));
         jpeg_write_scanlines(&cinfo, &row, 1);
-        if ((y & 255) == 0) ReportProgress(progress, static_cast<int>(100 * y / cinfo.image_height));
+        if ((y & 255) == 0)
+            ReportProgress(progress, static_cast<int>(100 * y / cinfo.image_height));
     }
     jpeg_finish_compress(&cinfo);
     jpeg_destroy_compress(&cinfo);

@@ -68,12 +68,18 @@ DibPtr LoadPcxMemory(const std::uint8_t* data, std::size_t size, ProgressSink* p
     if (w <= 0 || h <= 0 || std::int64_t{w} * h > kMaxImagePixels) return nullptr;
 
     int outBits;
-    if (bpp == 1 && planes == 1) outBits = 1;
-    else if (bpp == 1 && planes == 4) outBits = 4;
-    else if (bpp == 8 && planes == 1) outBits = 8;
-    else if (bpp == 8 && planes == 3) outBits = 24;
-    else if (bpp == 8 && planes == 4) outBits = 32;
-    else return nullptr;
+    if (bpp == 1 && planes == 1)
+        outBits = 1;
+    else if (bpp == 1 && planes == 4)
+        outBits = 4;
+    else if (bpp == 8 && planes == 1)
+        outBits = 8;
+    else if (bpp == 8 && planes == 3)
+        outBits = 24;
+    else if (bpp == 8 && planes == 4)
+        outBits = 32;
+    else
+        return nullptr;
     // Lines hold at least the row and, in files other programs write, at most a little padding.
     const std::uint64_t rowBytes = (std::uint64_t{bpp} * static_cast<std::uint64_t>(w) + 7) / 8;
     if (bytesPerLine < rowBytes || bytesPerLine > rowBytes + 64) return nullptr;
@@ -83,7 +89,8 @@ DibPtr LoadPcxMemory(const std::uint8_t* data, std::size_t size, ProgressSink* p
         std::uint64_t{size - kHeaderSize} * (encoding ? 63 : 1))
         return nullptr;
 
-    DibPtr out = outBits <= 8 ? codec::CreatePalettised(w, h, outBits) : CreateDib(w, h, outBits, 0);
+    DibPtr out =
+        outBits <= 8 ? codec::CreatePalettised(w, h, outBits) : CreateDib(w, h, outBits, 0);
     if (!out) return nullptr;
     std::uint8_t* table = DibColorTable(out.get());
     if (outBits == 1) {
@@ -118,28 +125,29 @@ DibPtr LoadPcxMemory(const std::uint8_t* data, std::size_t size, ProgressSink* p
         const std::uint8_t* line = lines.data() + static_cast<std::size_t>(y) * lineBytes;
         std::uint8_t* d = bits + static_cast<std::size_t>(h - 1 - y) * stride;
         switch (outBits) {
-        case 1:
-        case 8:
-            std::memcpy(d, line, std::min<std::size_t>(stride, bytesPerLine));
-            if (outBits == 1 && (w & 7)) d[w >> 3] &= static_cast<std::uint8_t>(0xFF00 >> (w & 7));
-            break;
-        case 4:
-            for (std::int32_t x = 0; x < w; ++x) {
-                unsigned index = 0;
-                for (int p = 0; p < 4; ++p)
-                    index |= ((line[p * bytesPerLine + (x >> 3)] >> (7 - (x & 7))) & 1u) << p;
-                d[x >> 1] |= static_cast<std::uint8_t>((x & 1) ? index : index << 4);
+            case 1:
+            case 8:
+                std::memcpy(d, line, std::min<std::size_t>(stride, bytesPerLine));
+                if (outBits == 1 && (w & 7))
+                    d[w >> 3] &= static_cast<std::uint8_t>(0xFF00 >> (w & 7));
+                break;
+            case 4:
+                for (std::int32_t x = 0; x < w; ++x) {
+                    unsigned index = 0;
+                    for (int p = 0; p < 4; ++p)
+                        index |= ((line[p * bytesPerLine + (x >> 3)] >> (7 - (x & 7))) & 1u) << p;
+                    d[x >> 1] |= static_cast<std::uint8_t>((x & 1) ? index : index << 4);
+                }
+                break;
+            default: {
+                const int n = outBits / 8;
+                for (std::int32_t x = 0; x < w; ++x) {
+                    d[n * x + 2] = line[x];
+                    d[n * x + 1] = line[bytesPerLine + x];
+                    d[n * x] = line[2 * bytesPerLine + x];
+                    if (n == 4) d[n * x + 3] = line[3 * bytesPerLine + x];
+                }
             }
-            break;
-        default: {
-            const int n = outBits / 8;
-            for (std::int32_t x = 0; x < w; ++x) {
-                d[n * x + 2] = line[x];
-                d[n * x + 1] = line[bytesPerLine + x];
-                d[n * x] = line[2 * bytesPerLine + x];
-                if (n == 4) d[n * x + 3] = line[3 * bytesPerLine + x];
-            }
-        }
         }
         if ((y & 255) == 0) ReportProgress(progress, 100 * y / h);
     }
@@ -191,9 +199,12 @@ bool EncodePcx(const std::uint8_t* dib, std::vector<std::uint8_t>& out, Progress
         if (palettised) {
             for (std::int32_t x = 0; x < w; ++x) {
                 unsigned index;
-                if (bits == 8) index = s[x];
-                else if (bits == 4) index = (x & 1) ? (s[x >> 1] & 0x0F) : (s[x >> 1] >> 4);
-                else index = (s[x >> 3] >> (7 - (x & 7))) & 1;
+                if (bits == 8)
+                    index = s[x];
+                else if (bits == 4)
+                    index = (x & 1) ? (s[x >> 1] & 0x0F) : (s[x >> 1] >> 4);
+                else
+                    index = (s[x >> 3] >> (7 - (x & 7))) & 1;
                 line[x] = static_cast<std::uint8_t>(index);
             }
             PackRow(line.data(), bytesPerLine, wr.Buffer());
@@ -217,8 +228,10 @@ bool EncodePcx(const std::uint8_t* dib, std::vector<std::uint8_t>& out, Progress
             }
         }
     }
-    if (out.empty()) out.swap(wr.Buffer());
-    else out.insert(out.end(), wr.Buffer().begin(), wr.Buffer().end());
+    if (out.empty())
+        out.swap(wr.Buffer());
+    else
+        out.insert(out.end(), wr.Buffer().begin(), wr.Buffer().end());
     return true;
 }
 

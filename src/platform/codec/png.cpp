@@ -25,7 +25,8 @@ void WriteData(png_structp png, png_bytep data, png_size_t n) {
 void FlushData(png_structp) {}
 void RowWritten(png_structp png, png_uint_32 row, int) {
     auto* sink = static_cast<PngSink*>(png_get_io_ptr(png));
-    if ((row & 127) == 0) ReportProgress(sink->progress, static_cast<int>(100ull * row / sink->height));
+    if ((row & 127) == 0)
+        ReportProgress(sink->progress, static_cast<int>(100ull * row / sink->height));
 }
 [[noreturn]] void OnPngError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
 void OnPngWarning(png_structp, png_const_charp) {}
@@ -95,9 +96,9 @@ DibPtr LoadPngMemory(const std::uint8_t* data, std::size_t size, ProgressSink* p
     std::uint8_t* bits0 = DibBits(out.get());
     // A negative stride makes libpng put the top row last in the buffer: bottom-up rows.
     std::uint8_t colormap[256 * 3] = {};
-    if (!png_image_finish_read(&image, nullptr, bits0, static_cast<png_int_32>(-stride),
-                               bits == 8 && (image.format & PNG_FORMAT_FLAG_COLORMAP) ? colormap
-                                                                                       : nullptr)) {
+    if (!png_image_finish_read(
+            &image, nullptr, bits0, static_cast<png_int_32>(-stride),
+            bits == 8 && (image.format & PNG_FORMAT_FLAG_COLORMAP) ? colormap : nullptr)) {
         png_image_free(&image);
         return nullptr;
     }
@@ -129,20 +130,29 @@ bool EncodePng(const std::uint8_t* dib, std::vector<std::uint8_t>& out, Progress
         bits = 24;
     }
     const std::uint8_t* src = converted ? converted.get() : dib;
-    PngLayout layout{static_cast<png_uint_32>(w), static_cast<png_uint_32>(h), 8, 0, false,
-                     nullptr, 0, DibBits(src), static_cast<std::size_t>(DibStride(w, bits))};
+    PngLayout layout{static_cast<png_uint_32>(w),
+                     static_cast<png_uint_32>(h),
+                     8,
+                     0,
+                     false,
+                     nullptr,
+                     0,
+                     DibBits(src),
+                     static_cast<std::size_t>(DibStride(w, bits))};
     png_color palette[256] = {};
     if (bits <= 8) {
         // The palette covers every index the rows use, so that the file is valid even when the
         // table is shorter than the pixels need (missing entries are black).
-        const std::uint32_t entries = std::min<std::uint32_t>(DibTableEntries(DibHeader(src)), 1u << bits);
+        const std::uint32_t entries =
+            std::min<std::uint32_t>(DibTableEntries(DibHeader(src)), 1u << bits);
         unsigned maxIndex = 0;
         for (std::int32_t y = 0; y < h; ++y) {
             const std::uint8_t* row = layout.bits + static_cast<std::size_t>(y) * layout.stride;
             for (std::int32_t x = 0; x < w; ++x) {
-                const unsigned index = bits == 8   ? row[x]
-                                       : bits == 4 ? ((x & 1) ? (row[x >> 1] & 0x0F) : (row[x >> 1] >> 4))
-                                                   : ((row[x >> 3] >> (7 - (x & 7))) & 1);
+                const unsigned index = bits == 8 ? row[x]
+                                       : bits == 4
+                                           ? ((x & 1) ? (row[x >> 1] & 0x0F) : (row[x >> 1] >> 4))
+                                           : ((row[x >> 3] >> (7 - (x & 7))) & 1);
                 if (index > maxIndex) maxIndex = index;
             }
         }
@@ -157,7 +167,8 @@ bool EncodePng(const std::uint8_t* dib, std::vector<std::uint8_t>& out, Progress
         layout.colorType = bits == 32 ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB;
         layout.bgr = true;
     }
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, OnPngError, OnPngWarning);
+    png_structp png =
+        png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, OnPngError, OnPngWarning);
     if (!png) return false;
     png_infop info = png_create_info_struct(png);
     if (!info) {

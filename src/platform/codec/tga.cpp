@@ -57,8 +57,10 @@ DibPtr LoadTgaMemory(const std::uint8_t* data, std::size_t size, ProgressSink* p
                 e[3] = 255;
             } else {
                 r.Bytes(e, entryBytes);
-                if (entryBytes == 3) e[3] = 255;
-                else mapAlpha = true;
+                if (entryBytes == 3)
+                    e[3] = 255;
+                else
+                    mapAlpha = true;
             }
         }
     }
@@ -66,8 +68,7 @@ DibPtr LoadTgaMemory(const std::uint8_t* data, std::size_t size, ProgressSink* p
     const int pixelBytes = (depth + 7) / 8;
     const std::size_t count = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
     // A packet of n + 1 bytes gives at most 128 pixels: refuse sizes the file cannot hold.
-    if (rle ? count > std::uint64_t{r.Remaining()} * 128
-            : count * pixelBytes > r.Remaining())
+    if (rle ? count > std::uint64_t{r.Remaining()} * 128 : count * pixelBytes > r.Remaining())
         return nullptr;
     std::vector<std::uint8_t> pixels(count * pixelBytes, 0);
     if (!rle) {
@@ -101,11 +102,16 @@ DibPtr LoadTgaMemory(const std::uint8_t* data, std::size_t size, ProgressSink* p
     // Output depth: colour-mapped 8-bit images whose map fits a table stay palettised.
     int outBits;
     const bool mapFits = base == 1 && depth == 8 && mapFirst + mapLength <= 256 && !mapAlpha;
-    if (base == 1) outBits = mapFits ? 8 : (mapAlpha ? 32 : 24);
-    else if (base == 3) outBits = 8;
-    else if (depth == 32) outBits = 32;
-    else if (depth == 24) outBits = 24;
-    else outBits = 16;
+    if (base == 1)
+        outBits = mapFits ? 8 : (mapAlpha ? 32 : 24);
+    else if (base == 3)
+        outBits = 8;
+    else if (depth == 32)
+        outBits = 32;
+    else if (depth == 24)
+        outBits = 24;
+    else
+        outBits = 16;
 
     DibPtr out = outBits == 8 ? codec::CreatePalettised(w, h, 8) : CreateDib(w, h, outBits, 0);
     if (!out) return nullptr;
@@ -134,8 +140,10 @@ DibPtr LoadTgaMemory(const std::uint8_t* data, std::size_t size, ProgressSink* p
                     continue;
                 }
                 index = index >= mapFirst ? index - mapFirst : mapLength;
-                if (index < mapLength) std::memcpy(o, &map[4 * index], outBytes);
-                else std::memset(o, 0, outBytes);
+                if (index < mapLength)
+                    std::memcpy(o, &map[4 * index], outBytes);
+                else
+                    std::memset(o, 0, outBytes);
                 if (outBytes == 4 && o[3]) anyAlpha = true;
             } else if (outBits == 16) {
                 o[0] = p[0];
@@ -216,7 +224,8 @@ bool EncodeTga(const std::uint8_t* dib, std::uint32_t flags, std::vector<std::ui
                 while (x + run < w && run < 128 && same(x, x + run)) ++run;
                 if (run >= 2) {
                     buf.push_back(static_cast<std::uint8_t>(0x80 | (run - 1)));
-                    buf.insert(buf.end(), row.data() + x * pixelBytes, row.data() + (x + 1) * pixelBytes);
+                    buf.insert(buf.end(), row.data() + x * pixelBytes,
+                               row.data() + (x + 1) * pixelBytes);
                     x += run;
                     continue;
                 }
@@ -224,7 +233,8 @@ bool EncodeTga(const std::uint8_t* dib, std::uint32_t flags, std::vector<std::ui
                 while (x + lit < w && lit < 128 && !(x + lit + 1 < w && same(x + lit, x + lit + 1)))
                     ++lit;
                 buf.push_back(static_cast<std::uint8_t>(lit - 1));
-                buf.insert(buf.end(), row.data() + x * pixelBytes, row.data() + (x + lit) * pixelBytes);
+                buf.insert(buf.end(), row.data() + x * pixelBytes,
+                           row.data() + (x + lit) * pixelBytes);
                 x += lit;
             }
         }
@@ -234,8 +244,10 @@ bool EncodeTga(const std::uint8_t* dib, std::uint32_t flags, std::vector<std::ui
     wr.Zeros(8);
     static const char kSignature[] = "TRUEVISION-XFILE.";
     wr.Bytes(kSignature, sizeof kSignature);
-    if (out.empty()) out.swap(buf);
-    else out.insert(out.end(), buf.begin(), buf.end());
+    if (out.empty())
+        out.swap(buf);
+    else
+        out.insert(out.end(), buf.begin(), buf.end());
     return true;
 }
 

@@ -23,7 +23,8 @@ struct MemFile {
 tmsize_t MemRead(thandle_t h, void* buf, tmsize_t n) {
     auto* f = static_cast<MemFile*>(h);
     if (n <= 0 || f->pos >= f->size) return 0;
-    const std::uint64_t take = std::min<std::uint64_t>(static_cast<std::uint64_t>(n), f->size - f->pos);
+    const std::uint64_t take =
+        std::min<std::uint64_t>(static_cast<std::uint64_t>(n), f->size - f->pos);
     std::memcpy(buf, f->data + f->pos, static_cast<std::size_t>(take));
     f->pos += take;
     return static_cast<tmsize_t>(take);
@@ -56,10 +57,11 @@ std::uint8_t Unpremultiply(unsigned c, unsigned a) {
 DibPtr ReadViaRgba(TIFF* tif, std::int32_t w, std::int32_t h, bool alpha, ProgressSink* progress) {
     // Left uninitialised: a small file that claims a large image must not cost the memory
     // before its strips turn out to be missing.
-    std::unique_ptr<std::uint32_t[]> raster(new (std::nothrow) std::uint32_t[static_cast<std::size_t>(w) * h]);
-    if (!raster ||
-        !TIFFReadRGBAImageOriented(tif, static_cast<std::uint32_t>(w), static_cast<std::uint32_t>(h),
-                                   raster.get(), ORIENTATION_BOTLEFT, 1))
+    std::unique_ptr<std::uint32_t[]> raster(new (std::nothrow)
+                                                std::uint32_t[static_cast<std::size_t>(w) * h]);
+    if (!raster || !TIFFReadRGBAImageOriented(tif, static_cast<std::uint32_t>(w),
+                                              static_cast<std::uint32_t>(h), raster.get(),
+                                              ORIENTATION_BOTLEFT, 1))
         return nullptr;
     ReportProgress(progress, 80);
     const int bits = alpha ? 32 : 24;
@@ -107,8 +109,8 @@ DibPtr LoadTiffMemory(const std::uint8_t* data, std::size_t size, ProgressSink* 
     if (!data || size < 8) return nullptr;
     codec::SilenceTiffMessages();
     MemFile file{data, size, 0};
-    TiffPtr tif(TIFFClientOpen("memory", "rm", &file, MemRead, MemWrite, MemSeek, MemClose,
-                               MemSize, MemMap, MemUnmap));
+    TiffPtr tif(TIFFClientOpen("memory", "rm", &file, MemRead, MemWrite, MemSeek, MemClose, MemSize,
+                               MemMap, MemUnmap));
     if (!tif) return nullptr;
     TIFF* t = tif.get();
     std::uint32_t w = 0, h = 0;
@@ -127,27 +129,30 @@ DibPtr LoadTiffMemory(const std::uint8_t* data, std::size_t size, ProgressSink* 
         std::uint64_t{w} * h > static_cast<std::uint64_t>(kMaxImagePixels))
         return nullptr;
     const auto iw = static_cast<std::int32_t>(w), ih = static_cast<std::int32_t>(h);
-    const std::uint16_t alphaType = extraCount > 0 && extraTypes ? extraTypes[0] : EXTRASAMPLE_UNSPECIFIED;
+    const std::uint16_t alphaType =
+        extraCount > 0 && extraTypes ? extraTypes[0] : EXTRASAMPLE_UNSPECIFIED;
     const bool alpha = alphaType == EXTRASAMPLE_ASSOCALPHA || alphaType == EXTRASAMPLE_UNASSALPHA;
 
-    const bool simple = !TIFFIsTiled(t) && planar == PLANARCONFIG_CONTIG &&
-                        orientation == ORIENTATION_TOPLEFT;
+    const bool simple =
+        !TIFFIsTiled(t) && planar == PLANARCONFIG_CONTIG && orientation == ORIENTATION_TOPLEFT;
     const bool rgb8 = photometric == PHOTOMETRIC_RGB && bps == 8 && (spp == 3 || spp == 4);
-    const bool grey = (photometric == PHOTOMETRIC_MINISBLACK ||
-                       photometric == PHOTOMETRIC_MINISWHITE) &&
-                      ((bps == 8 && (spp == 1 || (spp == 2 && alpha))) ||
-                       ((bps == 1 || bps == 4) && spp == 1));
-    const bool palette = photometric == PHOTOMETRIC_PALETTE && spp == 1 &&
-                         (bps == 1 || bps == 4 || bps == 8);
+    const bool grey =
+        (photometric == PHOTOMETRIC_MINISBLACK || photometric == PHOTOMETRIC_MINISWHITE) &&
+        ((bps == 8 && (spp == 1 || (spp == 2 && alpha))) || ((bps == 1 || bps == 4) && spp == 1));
+    const bool palette =
+        photometric == PHOTOMETRIC_PALETTE && spp == 1 && (bps == 1 || bps == 4 || bps == 8);
     if (!simple || !(rgb8 || grey || palette)) {
         return ReadViaRgba(t, iw, ih, alpha && spp > (photometric == PHOTOMETRIC_RGB ? 3 : 1),
                            progress);
     }
 
     int bits;
-    if (rgb8) bits = spp == 4 && alpha ? 32 : 24;
-    else if (grey && spp == 2) bits = 32;
-    else bits = bps;
+    if (rgb8)
+        bits = spp == 4 && alpha ? 32 : 24;
+    else if (grey && spp == 2)
+        bits = 32;
+    else
+        bits = bps;
     DibPtr out = bits <= 8 ? codec::CreatePalettised(iw, ih, bits) : CreateDib(iw, ih, bits, 0);
     if (!out) return nullptr;
     std::uint8_t* table = DibColorTable(out.get());
@@ -157,7 +162,8 @@ DibPtr LoadTiffMemory(const std::uint8_t* data, std::size_t size, ProgressSink* 
         if (!TIFFGetField(t, TIFFTAG_COLORMAP, &r, &g, &b)) return nullptr;
         // Most writers use 16-bit entries; a map that never exceeds 255 was written as 8-bit.
         bool eightBit = true;
-        for (int i = 0; i < entries && eightBit; ++i) eightBit = r[i] < 256 && g[i] < 256 && b[i] < 256;
+        for (int i = 0; i < entries && eightBit; ++i)
+            eightBit = r[i] < 256 && g[i] < 256 && b[i] < 256;
         const int shift = eightBit ? 0 : 8;
         for (int i = 0; i < entries; ++i) {
             table[4 * i] = static_cast<std::uint8_t>(b[i] >> shift);

@@ -33,9 +33,17 @@ bool WriteTiffToFd(int fd, const std::uint8_t* dib, std::uint32_t compression,
         return false;
     }
     switch (compression) {
-    case kTiffNone: case kTiffCcittG3: case kTiffCcittG4: case kTiffLzw: case kTiffJpeg:
-    case kTiffAdobeDeflate: case kTiffDeflate: break;
-    default: ::close(fd); return false;
+        case kTiffNone:
+        case kTiffCcittG3:
+        case kTiffCcittG4:
+        case kTiffLzw:
+        case kTiffJpeg:
+        case kTiffAdobeDeflate:
+        case kTiffDeflate:
+            break;
+        default:
+            ::close(fd);
+            return false;
     }
     const bool bilevel = compression == kTiffCcittG3 || compression == kTiffCcittG4;
     DibPtr converted;
@@ -116,7 +124,8 @@ bool WriteTiffToFd(int fd, const std::uint8_t* dib, std::uint32_t compression,
     // faster, while readers that load a strip at a time still need little memory.
     const tmsize_t rowBytes = std::max<tmsize_t>(1, TIFFScanlineSize(tif));
     TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP,
-                 TIFFDefaultStripSize(tif, static_cast<std::uint32_t>(std::max<tmsize_t>(1, 524288 / rowBytes))));
+                 TIFFDefaultStripSize(
+                     tif, static_cast<std::uint32_t>(std::max<tmsize_t>(1, 524288 / rowBytes))));
 
     const auto stride = static_cast<std::size_t>(DibStride(w, bits));
     const std::uint8_t* srcBits = DibBits(src);

@@ -15,9 +15,7 @@ void SetControlId(QWidget* widget, int id) {
     if (widget) widget->setProperty(kProperty, id);
 }
 
-int ControlId(const QWidget* widget) {
-    return widget ? widget->property(kProperty).toInt() : 0;
-}
+int ControlId(const QWidget* widget) { return widget ? widget->property(kProperty).toInt() : 0; }
 
 bool IsCancelControl(const QWidget* widget) {
     if (!widget) return false;
@@ -25,7 +23,8 @@ bool IsCancelControl(const QWidget* widget) {
     auto* button = qobject_cast<const QAbstractButton*>(widget);
     if (!button) return false;
     auto* box = qobject_cast<const QDialogButtonBox*>(button->parentWidget());
-    return box && box->buttonRole(const_cast<QAbstractButton*>(button)) == QDialogButtonBox::RejectRole;
+    return box &&
+           box->buttonRole(const_cast<QAbstractButton*>(button)) == QDialogButtonBox::RejectRole;
 }
 
 }  // namespace mirabel

@@ -11,9 +11,12 @@ namespace {
 SaveAnswer AskSaveWithMessageBox(const QString& title) {
     const QString text = QStringLiteral("Save changes to %1?").arg(title);
     switch (AppMessageBox(text, QString(), MessageIcon::Warning, MessageButtons::YesNoCancel)) {
-        case MessageAnswer::Yes: return SaveAnswer::Save;
-        case MessageAnswer::No: return SaveAnswer::Discard;
-        default: return SaveAnswer::Cancel;
+        case MessageAnswer::Yes:
+            return SaveAnswer::Save;
+        case MessageAnswer::No:
+            return SaveAnswer::Discard;
+        default:
+            return SaveAnswer::Cancel;
     }
 }
 
@@ -66,9 +69,12 @@ bool CDocument::DoFileSave() {
 bool CDocument::SaveModified() {
     if (!modified_) return true;
     switch (g_askSave(title_)) {
-        case SaveAnswer::Save: return DoFileSave();
-        case SaveAnswer::Discard: return true;
-        case SaveAnswer::Cancel: return false;
+        case SaveAnswer::Save:
+            return DoFileSave();
+        case SaveAnswer::Discard:
+            return true;
+        case SaveAnswer::Cancel:
+            return false;
     }
     return false;
 }

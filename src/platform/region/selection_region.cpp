@@ -10,7 +10,7 @@ namespace {
 
 int ClampCoord(std::int64_t v) {
     return static_cast<int>(std::clamp<std::int64_t>(v, std::numeric_limits<int>::min() / 2,
-                                                      std::numeric_limits<int>::max() / 2));
+                                                     std::numeric_limits<int>::max() / 2));
 }
 
 QRect ToQRect(const Rect& r) {

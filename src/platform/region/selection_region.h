@@ -31,10 +31,18 @@ public:
     // The region as disjoint rectangles (right and bottom exclusive).
     std::vector<Rect> Rects() const;
 
-    SelectionRegion United(const SelectionRegion& o) const { return SelectionRegion(region_.united(o.region_)); }
-    SelectionRegion Subtracted(const SelectionRegion& o) const { return SelectionRegion(region_.subtracted(o.region_)); }
-    SelectionRegion Intersected(const SelectionRegion& o) const { return SelectionRegion(region_.intersected(o.region_)); }
-    SelectionRegion Xored(const SelectionRegion& o) const { return SelectionRegion(region_.xored(o.region_)); }
+    SelectionRegion United(const SelectionRegion& o) const {
+        return SelectionRegion(region_.united(o.region_));
+    }
+    SelectionRegion Subtracted(const SelectionRegion& o) const {
+        return SelectionRegion(region_.subtracted(o.region_));
+    }
+    SelectionRegion Intersected(const SelectionRegion& o) const {
+        return SelectionRegion(region_.intersected(o.region_));
+    }
+    SelectionRegion Xored(const SelectionRegion& o) const {
+        return SelectionRegion(region_.xored(o.region_));
+    }
     void Offset(std::int32_t dx, std::int32_t dy) { region_.translate(dx, dy); }
 
     const QRegion& ToQRegion() const { return region_; }

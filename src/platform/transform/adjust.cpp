@@ -65,7 +65,8 @@ DibPtr AdjustDIBRGB(const std::uint8_t* dib, int red, int green, int blue, Progr
                           std::clamp(red, -255, 255)};
     std::uint8_t lut[3][256];
     for (int ch = 0; ch < 3; ++ch)
-        for (int c = 0; c < 256; ++c) lut[ch][c] = static_cast<std::uint8_t>(std::clamp(c + shift[ch], 0, 255));
+        for (int c = 0; c < 256; ++c)
+            lut[ch][c] = static_cast<std::uint8_t>(std::clamp(c + shift[ch], 0, 255));
     return ApplyTables(dib, lut, progress);
 }
 
@@ -88,9 +89,12 @@ DibPtr AdjustDIBHSL(const std::uint8_t* dib, int hue, int saturation, int lightn
             const double d = mx - mn;
             if (d > 0) {
                 s = l <= 0.5 ? d / (mx + mn) : d / (2 - mx - mn);
-                if (mx == r) hh = (g - b) / d;
-                else if (mx == g) hh = 2 + (b - r) / d;
-                else hh = 4 + (r - g) / d;
+                if (mx == r)
+                    hh = (g - b) / d;
+                else if (mx == g)
+                    hh = 2 + (b - r) / d;
+                else
+                    hh = 4 + (r - g) / d;
             }
             hh += hue / 60.0;
             hh = std::fmod(hh, 6.0);

@@ -16,34 +16,34 @@ void GetPixelRGB(const std::uint8_t* row, std::int32_t x, int bitCount,
         red = e[2];
     };
     switch (bitCount) {
-    case 1:
-        fromTable((row[x >> 3] >> (7 - (x & 7))) & 1u);
-        return;
-    case 4:
-        fromTable((x & 1) ? (row[x >> 1] & 0x0Fu) : (row[x >> 1] >> 4));
-        return;
-    case 8:
-        fromTable(row[x]);
-        return;
-    case 16: {
-        const unsigned v = row[2 * x] | (unsigned{row[2 * x + 1]} << 8);
-        blue = static_cast<std::uint8_t>((v & 0x1Fu) << 3);
-        green = static_cast<std::uint8_t>(((v >> 5) & 0x1Fu) << 3);
-        red = static_cast<std::uint8_t>(((v >> 10) & 0x1Fu) << 3);
-        return;
-    }
-    case 24:
-        blue = row[3 * x];
-        green = row[3 * x + 1];
-        red = row[3 * x + 2];
-        return;
-    case 32:
-        blue = row[4 * x];
-        green = row[4 * x + 1];
-        red = row[4 * x + 2];
-        return;
-    default:
-        red = green = blue = 0;
+        case 1:
+            fromTable((row[x >> 3] >> (7 - (x & 7))) & 1u);
+            return;
+        case 4:
+            fromTable((x & 1) ? (row[x >> 1] & 0x0Fu) : (row[x >> 1] >> 4));
+            return;
+        case 8:
+            fromTable(row[x]);
+            return;
+        case 16: {
+            const unsigned v = row[2 * x] | (unsigned{row[2 * x + 1]} << 8);
+            blue = static_cast<std::uint8_t>((v & 0x1Fu) << 3);
+            green = static_cast<std::uint8_t>(((v >> 5) & 0x1Fu) << 3);
+            red = static_cast<std::uint8_t>(((v >> 10) & 0x1Fu) << 3);
+            return;
+        }
+        case 24:
+            blue = row[3 * x];
+            green = row[3 * x + 1];
+            red = row[3 * x + 2];
+            return;
+        case 32:
+            blue = row[4 * x];
+            green = row[4 * x + 1];
+            red = row[4 * x + 2];
+            return;
+        default:
+            red = green = blue = 0;
     }
 }
 
@@ -84,9 +84,14 @@ DibPtr Convert24BitsDIBToLowerBitsDIB(const std::uint8_t* dib24, const ColorInde
                 lastIndex = it->second;
             }
             switch (bits) {
-            case 1: d[x >> 3] |= static_cast<std::uint8_t>(lastIndex << (7 - (x & 7))); break;
-            case 4: d[x >> 1] |= static_cast<std::uint8_t>((x & 1) ? lastIndex : lastIndex << 4); break;
-            default: d[x] = static_cast<std::uint8_t>(lastIndex);
+                case 1:
+                    d[x >> 3] |= static_cast<std::uint8_t>(lastIndex << (7 - (x & 7)));
+                    break;
+                case 4:
+                    d[x >> 1] |= static_cast<std::uint8_t>((x & 1) ? lastIndex : lastIndex << 4);
+                    break;
+                default:
+                    d[x] = static_cast<std::uint8_t>(lastIndex);
             }
         }
     }

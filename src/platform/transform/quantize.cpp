@@ -11,9 +11,15 @@ namespace mirabel {
 
 namespace {
 
-struct LiqAttrFree { void operator()(liq_attr* p) const { liq_attr_destroy(p); } };
-struct LiqImageFree { void operator()(liq_image* p) const { liq_image_destroy(p); } };
-struct LiqResultFree { void operator()(liq_result* p) const { liq_result_destroy(p); } };
+struct LiqAttrFree {
+    void operator()(liq_attr* p) const { liq_attr_destroy(p); }
+};
+struct LiqImageFree {
+    void operator()(liq_image* p) const { liq_image_destroy(p); }
+};
+struct LiqResultFree {
+    void operator()(liq_result* p) const { liq_result_destroy(p); }
+};
 
 // Top-down opaque RGBA pixels of a block of any depth.
 bool ToRgba(const std::uint8_t* dib, std::vector<std::uint8_t>& rgba) {
@@ -60,7 +66,8 @@ DibPtr ReduceColorQuantity(const std::uint8_t* dib, int bitCount, int maxColors,
     std::unique_ptr<liq_result, LiqResultFree> result(raw);
     liq_set_dithering_level(result.get(), 1.0f);
     std::vector<std::uint8_t> indices(static_cast<std::size_t>(w) * h);
-    if (liq_write_remapped_image(result.get(), image.get(), indices.data(), indices.size()) != LIQ_OK)
+    if (liq_write_remapped_image(result.get(), image.get(), indices.data(), indices.size()) !=
+        LIQ_OK)
         return nullptr;
     const liq_palette* palette = liq_get_palette(result.get());
     if (!palette || palette->count == 0 || palette->count > static_cast<unsigned>(limit))

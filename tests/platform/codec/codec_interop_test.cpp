@@ -68,9 +68,9 @@ TEST_F(CodecInterop, ReadsEveryVariantOtherProgramsWrite) {
 }
 
 TEST_F(CodecInterop, TransparencyComesBackAsThirtyTwoBits) {
-    for (const char* name : {"pil_rgba.png", "pil_trns.png", "pil_greyalpha.png", "pil_rgba.tif",
-                             "pil_greyalpha.tif", "im_assoc.tif", "pil_32.tga", "im_v5_32.bmp",
-                             "py_v4_32.bmp"}) {
+    for (const char* name :
+         {"pil_rgba.png", "pil_trns.png", "pil_greyalpha.png", "pil_rgba.tif", "pil_greyalpha.tif",
+          "im_assoc.tif", "pil_32.tga", "im_v5_32.bmp", "py_v4_32.bmp"}) {
         SCOPED_TRACE(name);
         const auto bytes = test::ReadBytes(dir_->File(name));
         DibPtr dib = LoadByExtension(name, bytes);
@@ -81,11 +81,11 @@ TEST_F(CodecInterop, TransparencyComesBackAsThirtyTwoBits) {
 
 TEST_F(CodecInterop, KeepsTheFileDepthOtherwise) {
     const std::pair<const char*, int> cases[] = {
-        {"pil_1.bmp", 1},  {"im_4.bmp", 4},      {"py_rle4.bmp", 4},   {"im_rle8.bmp", 8},
-        {"pil_24.bmp", 24}, {"im_555.bmp", 16},  {"pil_1.pcx", 1},     {"py_4plane.pcx", 4},
-        {"pil_8.pcx", 8},  {"pil_24.pcx", 24},   {"pil_8pal.tga", 8},  {"im_16.tga", 16},
-        {"pil_24.tga", 24}, {"pil_8pal.png", 8}, {"pil_rgb.png", 24},  {"pil_grey.jpg", 8},
-        {"pil_rgb.jpg", 24}, {"pil_pal.tif", 8}, {"pil_g4.tif", 1},    {"im_rgb.psd", 24},
+        {"pil_1.bmp", 1},    {"im_4.bmp", 4},     {"py_rle4.bmp", 4},  {"im_rle8.bmp", 8},
+        {"pil_24.bmp", 24},  {"im_555.bmp", 16},  {"pil_1.pcx", 1},    {"py_4plane.pcx", 4},
+        {"pil_8.pcx", 8},    {"pil_24.pcx", 24},  {"pil_8pal.tga", 8}, {"im_16.tga", 16},
+        {"pil_24.tga", 24},  {"pil_8pal.png", 8}, {"pil_rgb.png", 24}, {"pil_grey.jpg", 8},
+        {"pil_rgb.jpg", 24}, {"pil_pal.tif", 8},  {"pil_g4.tif", 1},   {"im_rgb.psd", 24},
         {"im_grey.psd", 8},
     };
     for (const auto& [name, bits] : cases) {
@@ -106,14 +106,16 @@ TEST_F(CodecInterop, DamagedFilesNeverReadOutsideTheirBuffers) {
         const std::size_t step = std::max<std::size_t>(1, bytes.size() / 150);
         for (std::size_t len = 0; len < bytes.size(); len += step) {
             // A copy of exactly len bytes so that reads past it are caught.
-            const std::vector<std::uint8_t> cut(bytes.begin(), bytes.begin() + static_cast<long>(len));
+            const std::vector<std::uint8_t> cut(bytes.begin(),
+                                                bytes.begin() + static_cast<long>(len));
             LoadByExtension(name, cut);
         }
         // Headers first (where the sizes and offsets live), then anywhere in the data.
         std::uint32_t seed = 12345;
         for (int round = 0; round < 60; ++round) {
             std::vector<std::uint8_t> bad = bytes;
-            const std::size_t span = round < 40 ? std::min<std::size_t>(bad.size(), 160) : bad.size();
+            const std::size_t span =
+                round < 40 ? std::min<std::size_t>(bad.size(), 160) : bad.size();
             for (int k = 0; k < 4; ++k) {
                 seed = seed * 1103515245u + 12345u;
                 const std::size_t at = (seed >> 8) % span;
@@ -141,23 +143,24 @@ struct WriteCase {
 // What our writers produce is what an independent decoder sees.
 TEST_F(CodecInterop, IndependentDecoderReadsOurFiles) {
     const WriteCase cases[] = {
-        {"w1.bmp", 1, 85, 0},      {"w4.bmp", 4, 85, 0},      {"w8.bmp", 8, 85, 0},
-        {"w16.bmp", 16, 85, 7},    {"w24.bmp", 24, 85, 0},    {"w1.pcx", 1, 85, 0},
-        {"w4.pcx", 4, 85, 0},      {"w8.pcx", 8, 85, 0},      {"w24.pcx", 24, 85, 0},
-        {"w16.pcx", 16, 85, 0},    {"w8.tga", 8, 0, 0},       {"w8rle.tga", 8, 1, 0},
-        {"w16.tga", 16, 3, 7},     {"w24.tga", 24, 0, 0},     {"w24rle.tga", 24, 1, 0},
-        {"w24bu.tga", 24, 2, 0},   {"w24rlebu.tga", 24, 3, 0}, {"w32rle.tga", 32, 1, 0},
-        {"w1.png", 1, 85, 0},      {"w4.png", 4, 85, 0},      {"w8.png", 8, 85, 0},
-        {"w16.png", 16, 85, 0},    {"w24.png", 24, 85, 0},    {"w32.png", 32, 85, 0},
-        {"w24.jpg", 24, 95, 2},    {"w32.jpg", 32, 100, 2},    {"w24n.tif", 24, 1, 0},
-        {"w24lzw.tif", 24, 5, 0},  {"w8lzw.tif", 8, 5, 0},    {"w4n.tif", 4, 1, 0},
-        {"w32d.tif", 32, 32946, 0}, {"w24ad.tif", 24, 8, 0},  {"w1g3.tif", 1, 3, 0},
-        {"w1g4.tif", 1, 4, 0},     {"w24jpeg.tif", 24, 7, 2},
+        {"w1.bmp", 1, 85, 0},       {"w4.bmp", 4, 85, 0},       {"w8.bmp", 8, 85, 0},
+        {"w16.bmp", 16, 85, 7},     {"w24.bmp", 24, 85, 0},     {"w1.pcx", 1, 85, 0},
+        {"w4.pcx", 4, 85, 0},       {"w8.pcx", 8, 85, 0},       {"w24.pcx", 24, 85, 0},
+        {"w16.pcx", 16, 85, 0},     {"w8.tga", 8, 0, 0},        {"w8rle.tga", 8, 1, 0},
+        {"w16.tga", 16, 3, 7},      {"w24.tga", 24, 0, 0},      {"w24rle.tga", 24, 1, 0},
+        {"w24bu.tga", 24, 2, 0},    {"w24rlebu.tga", 24, 3, 0}, {"w32rle.tga", 32, 1, 0},
+        {"w1.png", 1, 85, 0},       {"w4.png", 4, 85, 0},       {"w8.png", 8, 85, 0},
+        {"w16.png", 16, 85, 0},     {"w24.png", 24, 85, 0},     {"w32.png", 32, 85, 0},
+        {"w24.jpg", 24, 95, 2},     {"w32.jpg", 32, 100, 2},    {"w24n.tif", 24, 1, 0},
+        {"w24lzw.tif", 24, 5, 0},   {"w8lzw.tif", 8, 5, 0},     {"w4n.tif", 4, 1, 0},
+        {"w32d.tif", 32, 32946, 0}, {"w24ad.tif", 24, 8, 0},    {"w1g3.tif", 1, 3, 0},
+        {"w1g4.tif", 1, 4, 0},      {"w24jpeg.tif", 24, 7, 2},
     };
     TempDir out;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
-        const bool lossy = UpperExtension(c.file) == "JPG" || (c.flags == 7 && UpperExtension(c.file) == "TIF");
+        const bool lossy =
+            UpperExtension(c.file) == "JPG" || (c.flags == 7 && UpperExtension(c.file) == "TIF");
         DibPtr src = lossy ? test::MakeSmoothDib(c.bits) : test::MakeTestDib(c.bits);
         if (std::string(c.file).find("g3") != std::string::npos ||
             std::string(c.file).find("g4") != std::string::npos) {

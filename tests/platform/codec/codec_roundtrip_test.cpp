@@ -72,8 +72,10 @@ TEST(CodecRoundTrip, EveryWriterAtEveryDepth) {
             if (!(f.keepsAlpha && depths[i] == 32)) expected = Opaque(expected);
             // Lossy codecs: a bound on the mean error; exactness everywhere else.
             const std::vector<std::uint8_t> got = test::ToRgbaTopDown(back.get());
-            if (lossy) EXPECT_LE(test::MeanDifference(expected, got), f.tolerance);
-            else EXPECT_EQ(test::MaxDifference(expected, got), 0);
+            if (lossy)
+                EXPECT_LE(test::MeanDifference(expected, got), f.tolerance);
+            else
+                EXPECT_EQ(test::MaxDifference(expected, got), 0);
         }
     }
 }
@@ -110,8 +112,8 @@ TEST(CodecSave, ChoosesTheWriterByExtensionWhateverItsCase) {
     TempDir dir;
     DibPtr src = test::MakeTestDib(24);
     const std::pair<const char*, const char*> cases[] = {
-        {"a.BmP", "BM"}, {"a.dib", "BM"}, {"a.JpEg", "\xFF\xD8"}, {"a.Png", "\x89PNG"},
-        {"a.tiff", "II"}, {"a.PCX", "\x0A"},
+        {"a.BmP", "BM"},      {"a.dib", "BM"},  {"a.JpEg", "\xFF\xD8"},
+        {"a.Png", "\x89PNG"}, {"a.tiff", "II"}, {"a.PCX", "\x0A"},
     };
     for (const auto& [name, magic] : cases) {
         SCOPED_TRACE(name);
@@ -147,7 +149,8 @@ TEST(CodecSave, AReplacedFileKeepsItsPermissions) {
     TempDir dir;
     const std::string path = dir.File("p.png");
     test::WriteBytes(path, {1});
-    std::filesystem::permissions(path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+    std::filesystem::permissions(path, std::filesystem::perms::owner_read |
+                                           std::filesystem::perms::owner_write |
                                            std::filesystem::perms::group_read);
     DibPtr src = test::MakeTestDib(24);
     ASSERT_EQ(CImage().SaveImageFile(path, src.get(), 85, nullptr), 1);
@@ -178,7 +181,8 @@ TEST(CodecSave, ProgressRunsFromZeroToHundred) {
 }
 
 // Header builder for hand-made BMP files.
-std::vector<std::uint8_t> Bmp32(std::int32_t w, std::int32_t h, const std::vector<std::uint8_t>& bgra) {
+std::vector<std::uint8_t> Bmp32(std::int32_t w, std::int32_t h,
+                                const std::vector<std::uint8_t>& bgra) {
     std::vector<std::uint8_t> f(54 + bgra.size(), 0);
     f[0] = 'B';
     f[1] = 'M';
@@ -210,8 +214,8 @@ TEST(CodecBmp, ThirtyTwoBitsWithoutMaskAndZeroFourthBytesAreOpaque) {
 TEST(CodecBmp, RunLengthCodesIncludingDeltasAndOverlongRuns) {
     // 4 x 3, 8 bits, bottom row first: a run; a delta then a run; an absolute run with its pad
     // byte, then a run past the row's end (clipped), then the end of the bitmap.
-    const std::vector<std::uint8_t> rle = {4, 1, 0, 0,             // row 0: 1 1 1 1
-                                           0, 2, 2, 0, 2, 2, 0, 0,  // row 1: 0 0 2 2
+    const std::vector<std::uint8_t> rle = {4, 1, 0, 0,                     // row 0: 1 1 1 1
+                                           0, 2, 2, 0, 2, 2, 0, 0,         // row 1: 0 0 2 2
                                            0, 3, 3, 4, 5, 0, 5, 6, 0, 1};  // row 2: 3 4 5 6
     std::vector<std::uint8_t> f(54 + 1024, 0);
     f[0] = 'B';
@@ -256,7 +260,8 @@ TEST(CodecBmp, TopDownRowsComeBackBottomUp) {
 
 TEST(CodecTga, ImpossibleRunLengthSizesFail) {
     // 65535 x 65535 from a 20-byte file: refused without allocating the image.
-    std::vector<std::uint8_t> f = {0, 0, 10, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 24, 0, 0x81, 1};
+    std::vector<std::uint8_t> f = {0, 0, 10,   0,    0,    0,    0,  0, 0,    0,
+                                   0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 24, 0, 0x81, 1};
     EXPECT_FALSE(LoadTgaMemory(f.data(), f.size()));
 }
 
@@ -283,8 +288,8 @@ TEST(CodecLimits, SmallFilesClaimingLargeImagesFail) {
     EXPECT_TRUE(LoadPcxMemory(pcx.data(), pcx.size()));
 
     // PSD, RGB, 16000 x 16000, PackBits, with row counts but almost no data.
-    std::vector<std::uint8_t> psd = {'8', 'B', 'P', 'S', 0, 1, 0, 0, 0, 0, 0, 0, 0, 3,
-                                     0, 0, 0x3E, 0x80, 0, 0, 0x3E, 0x80, 0, 8, 0, 3};
+    std::vector<std::uint8_t> psd = {'8', 'B', 'P', 'S',  0,    1, 0, 0,    0,    0, 0, 0, 0,
+                                     3,   0,   0,   0x3E, 0x80, 0, 0, 0x3E, 0x80, 0, 8, 0, 3};
     psd.insert(psd.end(), 12, 0);  // three empty sections
     psd.push_back(0);
     psd.push_back(1);  // PackBits

@@ -17,7 +17,8 @@ namespace mirabel::test {
 class TempDir {
 public:
     TempDir() {
-        std::string templ = (std::filesystem::temp_directory_path() / "mirabel-codec-").string() + std::string(6, 'X');
+        std::string templ = (std::filesystem::temp_directory_path() / "mirabel-codec-").string() +
+                            std::string(6, 'X');
         std::vector<char> buf(templ.begin(), templ.end());
         buf.push_back('\0');
         path_ = ::mkdtemp(buf.data());
@@ -39,7 +40,8 @@ inline std::vector<std::uint8_t> ReadBytes(const std::string& path) {
 }
 inline void WriteBytes(const std::string& path, const std::vector<std::uint8_t>& bytes) {
     std::ofstream f(path, std::ios::binary);
-    f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    f.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
 }
 
 // A deterministic image of the given depth with odd sizes (row padding matters), distinct colours
@@ -60,19 +62,25 @@ inline DibPtr MakeTestDib(int bits, std::int32_t w = 29, std::int32_t h = 13) {
         for (std::int32_t x = 0; x < w; ++x) {
             const unsigned v = static_cast<unsigned>(x * 3 + y * 7 + (x * y) % 5);
             switch (bits) {
-            case 1: if (v & 1) row[x >> 3] |= static_cast<std::uint8_t>(0x80 >> (x & 7)); break;
-            case 4: row[x >> 1] |= static_cast<std::uint8_t>((x & 1) ? (v & 15) : (v & 15) << 4); break;
-            case 8: row[x] = static_cast<std::uint8_t>(v * 11); break;
-            case 16: {
-                const unsigned word = (v * 523u) & 0x7FFF;
-                row[2 * x] = static_cast<std::uint8_t>(word);
-                row[2 * x + 1] = static_cast<std::uint8_t>(word >> 8);
-                break;
-            }
-            default:
-                for (int c = 0; c < bits / 8; ++c)
-                    row[bits / 8 * x + c] = static_cast<std::uint8_t>(v * (c + 3) + c * 50);
-                if (bits == 32) row[4 * x + 3] = static_cast<std::uint8_t>(x * 255 / (w - 1));
+                case 1:
+                    if (v & 1) row[x >> 3] |= static_cast<std::uint8_t>(0x80 >> (x & 7));
+                    break;
+                case 4:
+                    row[x >> 1] |= static_cast<std::uint8_t>((x & 1) ? (v & 15) : (v & 15) << 4);
+                    break;
+                case 8:
+                    row[x] = static_cast<std::uint8_t>(v * 11);
+                    break;
+                case 16: {
+                    const unsigned word = (v * 523u) & 0x7FFF;
+                    row[2 * x] = static_cast<std::uint8_t>(word);
+                    row[2 * x + 1] = static_cast<std::uint8_t>(word >> 8);
+                    break;
+                }
+                default:
+                    for (int c = 0; c < bits / 8; ++c)
+                        row[bits / 8 * x + c] = static_cast<std::uint8_t>(v * (c + 3) + c * 50);
+                    if (bits == 32) row[4 * x + 3] = static_cast<std::uint8_t>(x * 255 / (w - 1));
             }
         }
     }
@@ -162,7 +170,8 @@ inline int MaxDifference(const std::vector<std::uint8_t>& a, const std::vector<s
 }
 
 // Mean absolute channel difference (colour and alpha), for lossy codecs.
-inline double MeanDifference(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b) {
+inline double MeanDifference(const std::vector<std::uint8_t>& a,
+                             const std::vector<std::uint8_t>& b) {
     if (a.size() != b.size() || a.empty()) return 1000;
     double sum = 0;
     for (std::size_t i = 0; i < a.size(); ++i) sum += std::abs(int{a[i]} - int{b[i]});

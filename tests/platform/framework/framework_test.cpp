@@ -30,7 +30,11 @@ TEST(CommandTableTest, UpdateRulesEnableCheckAndRelabel) {
     EXPECT_EQ(action->data().toInt(), 100);
 
     table.Register(
-        100, [&] { ++runs; checked = !checked; },
+        100,
+        [&] {
+            ++runs;
+            checked = !checked;
+        },
         [&](CommandUi& ui) {
             ui.Enable(enabled);
             ui.SetCheck(checked);
@@ -60,7 +64,8 @@ TEST(CommandTableTest, UpdateRulesEnableCheckAndRelabel) {
 TEST(CommandTableTest, RulesRunBeforeMenuShows) {
     CommandTable table;
     int state = 0;
-    table.Register(7, [] {}, [&](CommandUi& ui) { ui.Enable(state > 0); });
+    table.Register(
+        7, [] {}, [&](CommandUi& ui) { ui.Enable(state > 0); });
     QMenu menu;
     menu.addAction(table.Action(7));
     table.WatchMenu(&menu);
@@ -106,7 +111,8 @@ TEST(RecentFileListTest, KeepsFourNewestFirstAndRoundTrips) {
     loaded.Remove(list.entries().at(0));
     loaded.Save(settings);
     EXPECT_FALSE(settings.contains(QStringLiteral("Recent File List/File4")));
-    EXPECT_EQ(RecentFileList::MenuText(1, QStringLiteral("/x/R&D.mrb")), QStringLiteral("&2 R&&D.mrb"));
+    EXPECT_EQ(RecentFileList::MenuText(1, QStringLiteral("/x/R&D.mrb")),
+              QStringLiteral("&2 R&&D.mrb"));
 }
 
 TEST(FileDialogTest, ConvertsBarSeparatedFilters) {
@@ -174,8 +180,9 @@ TEST(DocTemplateTest, FramesOpenMaximisedAndCloseAfterTheSavePrompt) {
     area.setViewMode(QMdiArea::TabbedView);
     area.resize(400, 300);
     area.show();
-    CDocTemplate docTemplate(QStringLiteral("Mirabel"), [] { return new CDocument; },
-                             [](CDocument*) { return new QWidget; });
+    CDocTemplate docTemplate(
+        QStringLiteral("Mirabel"), [] { return new CDocument; },
+        [](CDocument*) { return new QWidget; });
     docTemplate.SetMdiArea(&area);
     QSignalSpy closed(&docTemplate, &CDocTemplate::documentClosed);
 

@@ -25,8 +25,8 @@ TEST(SelectionRegion, EllipseAndEvenOddPolygon) {
     EXPECT_EQ(e.Bounds().Width(), 20);
 
     // A pentagram: the even-odd rule leaves its centre out and keeps its points.
-    const SelectionRegion star = SelectionRegion::FromPolygon(
-        {{50, 0}, {79, 90}, {2, 35}, {98, 35}, {21, 90}});
+    const SelectionRegion star =
+        SelectionRegion::FromPolygon({{50, 0}, {79, 90}, {2, 35}, {98, 35}, {21, 90}});
     EXPECT_FALSE(star.Contains({50, 50}));
     EXPECT_TRUE(star.Contains({50, 10}));
     EXPECT_TRUE(SelectionRegion::FromPolygon({{0, 0}, {5, 5}}).IsEmpty());

@@ -14,10 +14,13 @@ DibPtr Make32(std::int32_t w, std::int32_t h, const std::vector<std::uint32_t>& 
     DibPtr dib = CreateDib(w, h, 32, 0);
     const Dib32View v = View32(dib.get());
     for (std::int32_t y = 0; y < h; ++y)
-        for (std::int32_t x = 0; x < w; ++x) v.Row(y)[x] = px[(static_cast<std::size_t>(y) * w + x) % px.size()];
+        for (std::int32_t x = 0; x < w; ++x)
+            v.Row(y)[x] = px[(static_cast<std::size_t>(y) * w + x) % px.size()];
     return dib;
 }
-std::uint32_t At(const DibPtr& d, std::int32_t x, std::int32_t y) { return ConstView32(d.get()).Row(y)[x]; }
+std::uint32_t At(const DibPtr& d, std::int32_t x, std::int32_t y) {
+    return ConstView32(d.get()).Row(y)[x];
+}
 
 std::vector<std::uint32_t> Varied() {
     std::vector<std::uint32_t> v;
@@ -94,8 +97,9 @@ TEST(Scale, SameSizeKeepsOpaquePixels) {
 
 TEST(Scale, ShrinkingAveragesAreas) {
     // 4 x 2 -> 2 x 1: each output pixel is the mean of a 2 x 2 block.
-    DibPtr src = Make32(4, 2, {0xFF000000, 0xFF040404, 0xFF102030, 0xFF102030,
-                               0xFF080808, 0xFF0C0C0C, 0xFF102030, 0xFF102030});
+    DibPtr src = Make32(4, 2,
+                        {0xFF000000, 0xFF040404, 0xFF102030, 0xFF102030, 0xFF080808, 0xFF0C0C0C,
+                         0xFF102030, 0xFF102030});
     DibPtr out = Scale(src.get(), 2, 1, nullptr, 0);
     ASSERT_TRUE(out);
     EXPECT_EQ(At(out, 0, 0), 0xFF060606u);
@@ -136,10 +140,12 @@ TEST(Scale, EnlargingInterpolates) {
 // Columns of rows 0, 10, 20, ... scaled vertically: every output row against the area average
 // (shrinking) or the linear interpolation (enlarging) worked out here from the definitions.
 TEST(Scale, EveryOutputRowTakesItsOwnSourceRows) {
-    for (const auto& [from, to] : std::vector<std::pair<int, int>>{{7, 3}, {25, 4}, {9, 9}, {5, 12}, {3, 40}}) {
+    for (const auto& [from, to] :
+         std::vector<std::pair<int, int>>{{7, 3}, {25, 4}, {9, 9}, {5, 12}, {3, 40}}) {
         SCOPED_TRACE(std::to_string(from) + " -> " + std::to_string(to));
         std::vector<std::uint32_t> px;
-        for (int y = 0; y < from; ++y) px.push_back(0xFF000000u | static_cast<std::uint32_t>(y * 10));
+        for (int y = 0; y < from; ++y)
+            px.push_back(0xFF000000u | static_cast<std::uint32_t>(y * 10));
         DibPtr src = Make32(1, from, px);
         DibPtr out = Scale(src.get(), 1, to, nullptr, 0);
         ASSERT_TRUE(out);
@@ -150,7 +156,8 @@ TEST(Scale, EveryOutputRowTakesItsOwnSourceRows) {
                 const double lo = y * ratio, hi = (y + 1) * ratio;
                 double sum = 0;
                 for (int s = 0; s < from; ++s) {
-                    const double cover = std::max(0.0, std::min(hi, s + 1.0) - std::max(lo, double(s)));
+                    const double cover =
+                        std::max(0.0, std::min(hi, s + 1.0) - std::max(lo, double(s)));
                     sum += cover * s * 10;
                 }
                 expected = sum / ratio;
@@ -165,7 +172,8 @@ TEST(Scale, EveryOutputRowTakesItsOwnSourceRows) {
 
 TEST(ReduceColorQuantity, PalettesAtTheDepthAskedWithTheCountInTheHeader) {
     DibPtr src = Make32(64, 32, Varied());
-    for (const auto& [bits, colours] : std::vector<std::pair<int, int>>{{4, 16}, {4, 7}, {8, 256}, {8, 50}}) {
+    for (const auto& [bits, colours] :
+         std::vector<std::pair<int, int>>{{4, 16}, {4, 7}, {8, 256}, {8, 50}}) {
         DibPtr out = ReduceColorQuantity(src.get(), bits, colours, nullptr, 0);
         ASSERT_TRUE(out);
         EXPECT_EQ(DibBitCount(out.get()), bits);
