@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "model/dib.h"
+#include "dib/dib.h"
 #include "platform/codec/image.h"
 
 extern char** environ;

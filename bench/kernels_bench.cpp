@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "dib/dib.h"
 #include "effects/kernels.h"
-#include "model/dib.h"
 
 namespace {
 

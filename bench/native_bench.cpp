@@ -12,8 +12,8 @@
 #include <random>
 #include <vector>
 
-#include "document/native_format.h"
-#include "model/dib.h"
+#include "dib/dib.h"
+#include "formats/native_format.h"
 
 namespace mirabel {
 namespace {

@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "app/settings.h"
 #include "document/doc_ui.h"
 #include "document/mirabel_doc.h"
 #include "mixed_alpha.h"
 #include "model/composite.h"
+#include "platform/settings/settings.h"
 #include "view/mirabel_view.h"
 
 using namespace mirabel;

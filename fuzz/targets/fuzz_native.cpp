@@ -2,7 +2,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "document/native_format.h"
+#include "formats/native_format.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     mirabel::CPicture picture;

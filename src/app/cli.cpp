@@ -5,7 +5,7 @@
 #include <charconv>
 #include <cstdio>
 
-#include "document/dispatch.h"
+#include "dispatch/dispatch.h"
 #include "model/image_object.h"
 #include "model/pixel_buffer.h"
 

@@ -9,9 +9,9 @@
 #include "app/cli.h"
 #include "app/export_options.h"
 #include "app/gui_main.h"
-#include "app/settings.h"
-#include "formats/format_rows.h"
+#include "dispatch/format_rows.h"
 #include "platform/profile/qsettings_store.h"
+#include "platform/settings/settings.h"
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);

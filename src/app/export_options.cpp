@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "document/native_format.h"
+#include "formats/native_format.h"
 #include "platform/codec/image.h"
 
 namespace mirabel {

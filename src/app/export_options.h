@@ -5,9 +5,9 @@
 
 #include <cstdint>
 
-#include "app/settings.h"
-#include "document/dispatch.h"
-#include "model/geometry.h"
+#include "dib/geometry.h"
+#include "dispatch/dispatch.h"
+#include "platform/settings/settings.h"
 
 namespace mirabel {
 

@@ -5,12 +5,12 @@
 #include <QFileInfo>
 #include <QSettings>
 
+#include "app/document_kind.h"
 #include "app/mirabel_app.h"
-#include "formats/format_rows.h"
+#include "dispatch/format_rows.h"
 #include "platform/framework/document.h"
 #include "platform/profile/qsettings_store.h"
 #include "shell/shell_icons.h"
-#include "view/document_kind.h"
 
 namespace mirabel {
 

@@ -6,12 +6,12 @@
 #include <QScreen>
 #include <QSettings>
 
+#include "controls/color_button.h"
+#include "platform/framework/command_ids.h"
 #include "platform/framework/file_dialog.h"
 #include "platform/framework/message_box.h"
 #include "platform/profile/profile_store.h"
 #include "shell/about_dialog.h"
-#include "shell/color_button.h"
-#include "shell/command_ids.h"
 #include "shell/main_frame.h"
 #include "shell/preferences_dialog.h"
 

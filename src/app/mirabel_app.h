@@ -11,10 +11,10 @@
 
 #include <memory>
 
-#include "app/settings.h"
 #include "model/naming.h"
 #include "platform/framework/command_table.h"
 #include "platform/framework/doc_template.h"
+#include "platform/settings/settings.h"
 #include "shell/main_frame.h"
 
 class QSettings;

@@ -3,9 +3,9 @@
 #include <QSignalBlocker>
 #include <QSpinBox>
 
+#include "controls/parse_integer.h"
+#include "controls/range_edit.h"
 #include "platform/framework/control_id.h"
-#include "shell/parse_integer.h"
-#include "shell/range_edit.h"
 
 namespace mirabel {
 

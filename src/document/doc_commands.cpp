@@ -1,8 +1,8 @@
 #include "document/doc_commands.h"
 
 #include "document/mirabel_doc.h"
+#include "platform/framework/command_ids.h"
 #include "platform/framework/command_table.h"
-#include "shell/command_ids.h"
 
 namespace mirabel {
 

@@ -2,12 +2,12 @@
 
 #include <QFileInfo>
 
-#include "app/settings.h"
-#include "document/dispatch.h"
+#include "dispatch/dispatch.h"
 #include "document/doc_ui.h"
-#include "document/native_format.h"
 #include "effects/kernels.h"
+#include "formats/native_format.h"
 #include "model/composite.h"
+#include "platform/settings/settings.h"
 #include "undo/list_actions.h"
 #include "undo/view_actions.h"
 

@@ -9,9 +9,9 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
-#include "app/settings.h"
-#include "shell/color_button.h"
-#include "shell/range_edit.h"
+#include "controls/color_button.h"
+#include "controls/range_edit.h"
+#include "platform/settings/settings.h"
 
 namespace mirabel {
 

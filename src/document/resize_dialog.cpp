@@ -9,7 +9,7 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
-#include "shell/range_edit.h"
+#include "controls/range_edit.h"
 
 namespace mirabel {
 

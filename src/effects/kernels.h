@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "model/dib.h"
+#include "dib/dib.h"
 
 namespace mirabel {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "model/dib.h"
+#include "dib/dib.h"
 #include "model/picture.h"
 #include "platform/services/progress.h"
 

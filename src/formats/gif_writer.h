@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "dib/dib.h"
 #include "formats/byte_io.h"
-#include "model/dib.h"
 #include "model/picture.h"
 #include "platform/services/progress.h"
 

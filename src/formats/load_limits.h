@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "model/dib.h"
+#include "dib/dib.h"
 
 namespace mirabel::formats {
 

@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "model/dib.h"
-#include "model/geometry.h"
+#include "dib/dib.h"
+#include "dib/geometry.h"
 
 namespace mirabel {
 

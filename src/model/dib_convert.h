@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "model/dib.h"
+#include "dib/dib.h"
 
 namespace mirabel {
 

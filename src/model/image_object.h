@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "model/geometry.h"
+#include "dib/geometry.h"
 #include "model/pixel_buffer.h"
 #include "model/ref_object.h"
 

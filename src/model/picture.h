@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "model/dib.h"
-#include "model/geometry.h"
+#include "dib/dib.h"
+#include "dib/geometry.h"
 #include "model/naming.h"
 #include "model/object_list.h"
 #include "model/ref_object.h"

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "model/dib.h"
+#include "dib/dib.h"
 #include "model/ref_object.h"
 
 namespace mirabel {

@@ -2,7 +2,7 @@
 
 #include <QHash>
 
-#include "shell/command_ids.h"
+#include "platform/framework/command_ids.h"
 
 namespace mirabel {
 

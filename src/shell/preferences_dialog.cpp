@@ -12,10 +12,10 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "app/settings.h"
+#include "controls/color_button.h"
+#include "controls/parse_integer.h"
 #include "platform/framework/control_id.h"
-#include "shell/color_button.h"
-#include "shell/parse_integer.h"
+#include "platform/settings/settings.h"
 
 namespace mirabel {
 

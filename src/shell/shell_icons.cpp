@@ -3,7 +3,7 @@
 #include <QFile>
 #include <QHash>
 
-#include "shell/command_ids.h"
+#include "platform/framework/command_ids.h"
 
 // The icons live in a static library; their resource block must be registered by name.
 static void InitShellResources() { Q_INIT_RESOURCE(shell); }

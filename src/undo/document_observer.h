@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "model/geometry.h"
+#include "dib/geometry.h"
 #include "model/picture.h"
 #include "platform/region/selection_region.h"
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "model/dib.h"
+#include "dib/dib.h"
 #include "model/image_object.h"
 #include "model/pixel_buffer.h"
 #include "model/ref_object.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "model/dib.h"
+#include "dib/dib.h"
 #include "model/image_object.h"
 #include "model/ref_object.h"
 #include "undo/undo_action.h"

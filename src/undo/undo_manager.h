@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/settings.h"
+#include "platform/settings/settings.h"
 #include "undo/undo_action.h"
 
 namespace mirabel {

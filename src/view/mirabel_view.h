@@ -12,8 +12,8 @@
 #include <functional>
 #include <memory>
 
+#include "dib/dib.h"
 #include "document/mirabel_doc.h"
-#include "model/dib.h"
 #include "view/picture_render.h"
 #include "view/pointer_shape.h"
 #include "view/view_tool.h"

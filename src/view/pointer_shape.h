@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "model/geometry.h"
+#include "dib/geometry.h"
 
 namespace mirabel {
 

@@ -1,7 +1,7 @@
 #include "view/view_commands.h"
 
+#include "platform/framework/command_ids.h"
 #include "platform/framework/command_table.h"
-#include "shell/command_ids.h"
 #include "view/mirabel_view.h"
 #include "view/view_geometry.h"
 

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "model/geometry.h"
+#include "dib/geometry.h"
 
 namespace mirabel {
 

@@ -4,7 +4,7 @@
 
 #include <Qt>
 
-#include "model/geometry.h"
+#include "dib/geometry.h"
 
 class QPainter;
 

@@ -6,11 +6,11 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "../platform/codec/codec_test_support.h"
 #include "app/cli.h"
 #include "effects/kernels.h"
 #include "platform/codec/image.h"
 #include "platform/transform/transform.h"
+#include "support/codec_test_support.h"
 
 namespace mirabel {
 namespace {

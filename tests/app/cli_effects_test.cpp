@@ -5,8 +5,8 @@
 
 #include <cstring>
 
+#include "dib/dib.h"
 #include "effects/kernels.h"
-#include "model/dib.h"
 
 namespace mirabel {
 namespace {

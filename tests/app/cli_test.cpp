@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
-#include "../platform/codec/codec_test_support.h"
 #include "model/composite.h"
 #include "model/image_object.h"
 #include "model/pixel_buffer.h"
 #include "platform/codec/image.h"
+#include "support/codec_test_support.h"
 
 namespace mirabel {
 namespace {

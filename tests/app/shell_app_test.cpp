@@ -8,15 +8,15 @@
 
 #include <gtest/gtest.h>
 
-#include "../shell/qt_print.h"
 #include "app/gui_main.h"
 #include "app/mirabel_app.h"
-#include "app/settings.h"
+#include "controls/color_button.h"
+#include "platform/framework/command_ids.h"
 #include "platform/framework/document.h"
 #include "platform/profile/profile_store.h"
-#include "shell/color_button.h"
-#include "shell/command_ids.h"
+#include "platform/settings/settings.h"
 #include "shell/main_frame.h"
+#include "support/qt_print.h"
 
 namespace mirabel {
 namespace {

@@ -4,12 +4,12 @@
 
 #include <gtest/gtest.h>
 
-#include "doc_test_support.h"
 #include "document/doc_commands.h"
 #include "platform/framework/child_frame.h"
+#include "platform/framework/command_ids.h"
 #include "platform/framework/command_table.h"
 #include "platform/framework/doc_template.h"
-#include "shell/command_ids.h"
+#include "support/doc_test_support.h"
 
 namespace mirabel {
 namespace {

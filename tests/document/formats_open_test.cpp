@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "doc_test_support.h"
-#include "formats/format_rows.h"
+#include "dispatch/format_rows.h"
+#include "support/doc_test_support.h"
 
 namespace mirabel {
 namespace {

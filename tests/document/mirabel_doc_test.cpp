@@ -7,11 +7,11 @@
 
 #include <gtest/gtest.h>
 
-#include "doc_test_support.h"
-#include "document/dispatch.h"
-#include "document/native_format.h"
+#include "dispatch/dispatch.h"
 #include "effects/kernels.h"
+#include "formats/native_format.h"
 #include "model/composite.h"
+#include "support/doc_test_support.h"
 
 namespace mirabel {
 namespace {

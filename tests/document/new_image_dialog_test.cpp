@@ -4,10 +4,10 @@
 
 #include <gtest/gtest.h>
 
-#include "app/settings.h"
+#include "controls/color_button.h"
+#include "controls/range_edit.h"
 #include "document/new_image_dialog.h"
-#include "shell/color_button.h"
-#include "shell/range_edit.h"
+#include "platform/settings/settings.h"
 
 namespace mirabel {
 namespace {

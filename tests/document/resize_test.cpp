@@ -5,9 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include "controls/range_edit.h"
 #include "document/resize_coupling.h"
 #include "document/resize_dialog.h"
-#include "shell/range_edit.h"
 
 namespace mirabel {
 namespace {

@@ -5,7 +5,7 @@
 #include <random>
 #include <vector>
 
-#include "model/dib.h"
+#include "dib/dib.h"
 
 namespace mirabel::test {
 

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "formats/avi_reader.h"
-#include "test_support.h"
+#include "support/formats_test_support.h"
 
 using namespace mirabel;
 using namespace mirabel::test;

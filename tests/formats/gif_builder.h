@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "test_support.h"
+#include "support/formats_test_support.h"
 
 namespace mirabel::test {
 

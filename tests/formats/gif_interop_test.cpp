@@ -7,7 +7,7 @@
 
 #include "formats/gif_reader.h"
 #include "formats/gif_writer.h"
-#include "test_support.h"
+#include "support/formats_test_support.h"
 
 using namespace mirabel;
 using namespace mirabel::test;

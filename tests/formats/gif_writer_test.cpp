@@ -4,8 +4,8 @@
 
 #include "formats/gif_reader.h"
 #include "formats/gif_writer.h"
+#include "support/formats_test_support.h"
 #include "test_reducer.h"
-#include "test_support.h"
 
 using namespace mirabel;
 using namespace mirabel::test;

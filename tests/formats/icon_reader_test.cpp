@@ -3,7 +3,7 @@
 #include <chrono>
 
 #include "formats/icon_reader.h"
-#include "test_support.h"
+#include "support/formats_test_support.h"
 
 using namespace mirabel;
 using namespace mirabel::test;

@@ -3,7 +3,7 @@
 #include "formats/icon_reader.h"
 #include "formats/icon_writer.h"
 #include "platform/transform/pixel_rgb.h"
-#include "test_support.h"
+#include "support/formats_test_support.h"
 
 using namespace mirabel;
 using namespace mirabel::test;

@@ -6,8 +6,8 @@
 #include "formats/icon_reader.h"
 #include "formats/icon_writer.h"
 #include "formats/psd.h"
+#include "support/formats_test_support.h"
 #include "test_reducer.h"
-#include "test_support.h"
 
 using namespace mirabel;
 using namespace mirabel::test;

@@ -3,10 +3,10 @@
 #include <chrono>
 #include <random>
 
-#include "document/packbits.h"
 #include "formats/packbits.h"
 #include "formats/psd.h"
-#include "test_support.h"
+#include "platform/bytes/packbits.h"
+#include "support/formats_test_support.h"
 
 using namespace mirabel;
 using namespace mirabel::test;

@@ -7,7 +7,7 @@
 #include <map>
 #include <vector>
 
-#include "model/dib.h"
+#include "dib/dib.h"
 #include "platform/transform/pixel_rgb.h"
 
 namespace mirabel::test {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "model/dib.h"
+#include "dib/dib.h"
 #include "model/dib_convert.h"
 
 using namespace mirabel;

@@ -11,12 +11,12 @@
 
 #include <gtest/gtest.h>
 
-#include "app/settings.h"
-#include "qt_print.h"
+#include "controls/color_button.h"
+#include "platform/settings/settings.h"
 #include "shell/about_dialog.h"
-#include "shell/color_button.h"
 #include "shell/link_label.h"
 #include "shell/preferences_dialog.h"
+#include "support/qt_print.h"
 
 namespace mirabel {
 namespace {

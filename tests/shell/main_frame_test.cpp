@@ -11,18 +11,18 @@
 
 #include <gtest/gtest.h>
 
-#include "qt_print.h"
+#include "support/qt_print.h"
 
+#include "controls/color_button.h"
+#include "controls/progress_status_bar.h"
 #include "platform/framework/child_frame.h"
+#include "platform/framework/command_ids.h"
 #include "platform/framework/command_table.h"
 #include "platform/framework/doc_template.h"
 #include "platform/framework/document.h"
-#include "shell/color_button.h"
-#include "shell/command_ids.h"
 #include "shell/main_frame.h"
 #include "shell/menu_table.h"
 #include "shell/options_panel.h"
-#include "shell/progress_status_bar.h"
 #include "shell/shell_icons.h"
 
 namespace mirabel {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "model/dib.h"
+#include "dib/dib.h"
 #include "model/picture.h"
 #include "undo/document_observer.h"
 #include "undo/undo_manager.h"

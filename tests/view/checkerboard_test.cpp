@@ -1,7 +1,7 @@
 // The view's opaque checkerboard against the model's FillCheckerboard for any phase.
 #include <gtest/gtest.h>
 
-#include "model/dib.h"
+#include "dib/dib.h"
 #include "view/picture_render.h"
 
 namespace mirabel {

@@ -10,10 +10,10 @@
 
 #include <gtest/gtest.h>
 
-#include "../document/doc_test_support.h"
 #include "model/composite.h"
+#include "platform/framework/command_ids.h"
 #include "platform/framework/command_table.h"
-#include "shell/command_ids.h"
+#include "support/doc_test_support.h"
 #include "view/mirabel_view.h"
 #include "view/view_commands.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "model/dib.h"
+#include "dib/dib.h"
 #include "platform/services/progress.h"
 
 namespace mirabel {

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "model/dib.h"
+#include "dib/dib.h"
 #include "platform/services/progress.h"
 
 namespace mirabel {

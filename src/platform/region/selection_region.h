@@ -8,7 +8,7 @@
 
 #include <QRegion>
 
-#include "model/geometry.h"
+#include "dib/geometry.h"
 
 namespace mirabel {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <unordered_map>
 
-#include "model/dib.h"
+#include "dib/dib.h"
 
 namespace mirabel {
 

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "model/dib.h"
+#include "dib/dib.h"
 #include "platform/services/progress.h"
 #include "platform/transform/pixel_rgb.h"
 

@@ -5,9 +5,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "codec_test_support.h"
 #include "platform/codec/codec.h"
 #include "platform/codec/image.h"
+#include "support/codec_test_support.h"
 
 namespace mirabel {
 namespace {

@@ -2,10 +2,10 @@
 // and reader rules that the interop fixtures do not reach.
 #include <gtest/gtest.h>
 
-#include "codec_test_support.h"
 #include "platform/codec/codec.h"
 #include "platform/codec/image.h"
 #include "platform/transform/transform.h"
+#include "support/codec_test_support.h"
 
 namespace mirabel {
 namespace {

@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "../../shell/qt_print.h"
+#include "support/qt_print.h"
 
 #include "platform/framework/child_frame.h"
 #include "platform/framework/command_table.h"

@@ -5,8 +5,8 @@
 #include <QString>
 #include <QTemporaryDir>
 
-#include "app/settings.h"
 #include "platform/profile/qsettings_store.h"
+#include "platform/settings/settings.h"
 
 namespace mirabel {
 namespace {

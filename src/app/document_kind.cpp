@@ -1,0 +1,114 @@
+#include "app/document_kind.h"
+
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMdiArea>
+#include <QMimeData>
+#include <QUrl>
+
+#include "controls/progress_status_bar.h"
+#include "document/doc_commands.h"
+#include "platform/framework/child_frame.h"
+#include "platform/framework/command_ids.h"
+#include "platform/framework/command_table.h"
+#include "shell/main_frame.h"
+#include "view/mirabel_view.h"
+#include "view/view_commands.h"
+
+namespace mirabel {
+
+namespace {
+
+QStringList LocalFiles(const QMimeData* data) {
+    QStringList files;
+    if (!data || !data->hasUrls()) return files;
+    for (const QUrl& url : data->urls())
+        if (url.isLocalFile()) files.append(url.toLocalFile());
+    return files;
+}
+
+}  // namespace
+
+DocumentKind::DocumentKind(AppSettings& settings, ObjectNamer& namer,
+                           std::function<CMainFrame*()> frame, QString openFilter, QObject* parent)
+    : QObject(parent), frame_(std::move(frame)), ui_(frame_, std::move(openFilter)) {
+    context_.settings = &settings;
+    context_.namer = &namer;
+    context_.ui = &ui_;
+}
+
+CDocTemplate::DocumentFactory DocumentKind::documentFactory() {
+    return [this]() -> CDocument* { return new CMirabelDoc(context_); };
+}
+
+CDocTemplate::ViewFactory DocumentKind::viewFactory() {
+    return [this](CDocument* document) -> QWidget* {
+        auto* view = new CMirabelView(qobject_cast<CMirabelDoc*>(document));
+        view->SetCoordinatesSink([this](const QString& text) {
+            if (CMainFrame* frame = frame_()) frame->progressStatusBar()->SetCoordinatesText(text);
+        });
+        return view;
+    };
+}
+
+// The frame the user works in. While a menu or a dialog has the focus the MDI area reports no
+// active frame; the most recently activated one is still the one the commands are meant for.
+CChildFrame* DocumentKind::WorkingFrame() const {
+    CMainFrame* frame = frame_();
+    if (!frame) return nullptr;
+    if (CChildFrame* child = frame->ActiveFrame()) return child;
+    const QList<QMdiSubWindow*> order =
+        frame->mdiArea()->subWindowList(QMdiArea::ActivationHistoryOrder);
+    return order.isEmpty() ? nullptr : qobject_cast<CChildFrame*>(order.last());
+}
+
+CMirabelDoc* DocumentKind::ActiveDocument() const {
+    CChildFrame* child = WorkingFrame();
+    return child ? qobject_cast<CMirabelDoc*>(child->document()) : nullptr;
+}
+
+CMirabelView* DocumentKind::ActiveView() const {
+    CChildFrame* child = WorkingFrame();
+    return child ? qobject_cast<CMirabelView*>(child->view()) : nullptr;
+}
+
+void DocumentKind::RegisterCommands(CommandTable& commands) {
+    RegisterDocumentCommands(commands, [this] { return ActiveDocument(); });
+    RegisterViewCommands(commands, [this] { return ActiveView(); });
+    commands.Register(cmd::kFileOpenAvi, [this] { OnOpenAvi(); });
+}
+
+void DocumentKind::OnOpenAvi() {
+    if (!open_ || !context_.ui) return;
+    const QString path = context_.ui->AskAviFile(QStringLiteral("Open AVI File"));
+    if (!path.isEmpty()) open_(path);
+}
+
+void DocumentKind::AcceptDrops(CMainFrame* frame) {
+    frame->setAcceptDrops(true);
+    frame->installEventFilter(this);
+}
+
+bool DocumentKind::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+        case QEvent::DragEnter:
+        case QEvent::DragMove: {
+            auto* drag = static_cast<QDragMoveEvent*>(event);
+            if (LocalFiles(drag->mimeData()).isEmpty()) return false;
+            drag->acceptProposedAction();
+            return true;
+        }
+        case QEvent::Drop: {
+            auto* drop = static_cast<QDropEvent*>(event);
+            const QStringList files = LocalFiles(drop->mimeData());
+            if (files.isEmpty() || !open_) return false;
+            drop->acceptProposedAction();
+            for (const QString& file : files) open_(file);
+            return true;
+        }
+        default:
+            return QObject::eventFilter(watched, event);
+    }
+}
+
+}  // namespace mirabel

@@ -1,0 +1,259 @@
+#include "dispatch/dispatch.h"
+
+#include "effects/depth.h"
+#include "formats/native_format.h"
+#include "model/composite.h"
+#include "model/dib_convert.h"
+#include "model/image_object.h"
+#include "model/pixel_buffer.h"
+#include "platform/codec/image.h"
+
+namespace mirabel {
+
+namespace {
+
+template <typename Row>
+const Row* FindRow(const std::vector<Row>& rows, const std::string& path) {
+    const std::string ext = UpperExtension(path);
+    if (ext.empty()) return nullptr;
+    for (auto it = rows.rbegin(); it != rows.rend(); ++it)
+        for (const std::string& e : it->extensions)
+            if (e == ext) return &*it;
+    return nullptr;
+}
+
+using CodecLoad = DibPtr (CImage::*)(const std::string&, ProgressSink*);
+
+template <CodecLoad Load>
+bool ReadSingleImage(const std::string& path, CPicture& picture, ProgressSink* progress) {
+    CImage image;
+    return AppendSingleImage(picture, (image.*Load)(path, progress));
+}
+
+template <CodecLoad Load>
+bool PreviewSingleImage(const std::string& path, CPicture& picture) {
+    CImage image;
+    DibPtr dib = (image.*Load)(path, nullptr);
+    if (!dib) return false;
+    const std::int32_t w = DibWidth(dib.get()), h = DibHeight(dib.get());
+    auto buffer = MakeRef<CPixelBuffer>();
+    buffer->SetDib(std::move(dib));
+    auto object = MakeRef<CImageObject>();
+    object->SetBuffer(buffer.get());
+    picture.canvasWidth = w;
+    picture.canvasHeight = h;
+    picture.objects.AddTail(object.get());
+    return true;
+}
+
+std::vector<PictureReaderRow>& Readers() {
+    static std::vector<PictureReaderRow> rows = {
+        // Native files record names and visibility.
+        {{"MRB"}, ReadPictureFile, false, false},
+        {{"BMP", "DIB"}, ReadSingleImage<&CImage::LoadBmpFile>},
+        {{"JPG", "JPEG"}, ReadSingleImage<&CImage::LoadJPGFile>},
+        {{"PCX"}, ReadSingleImage<&CImage::LoadPCXFile>},
+        {{"PNG"}, ReadSingleImage<&CImage::LoadPNGFile>},
+        {{"TGA"}, ReadSingleImage<&CImage::LoadTGAFile>},
+        {{"TIF", "TIFF"}, ReadSingleImage<&CImage::LoadTIFFFile>},
+    };
+    return rows;
+}
+
+std::vector<PreviewReaderRow>& PreviewReaders() {
+    static std::vector<PreviewReaderRow> rows = {
+        {{"BMP", "DIB"}, PreviewSingleImage<&CImage::LoadBmpFile>},
+        {{"JPG", "JPEG"}, PreviewSingleImage<&CImage::LoadJPGFile>},
+        {{"PCX"}, PreviewSingleImage<&CImage::LoadPCXFile>},
+        {{"PNG"}, PreviewSingleImage<&CImage::LoadPNGFile>},
+        {{"TGA"}, PreviewSingleImage<&CImage::LoadTGAFile>},
+        {{"TIF", "TIFF"}, PreviewSingleImage<&CImage::LoadTIFFFile>},
+        {{"PSD"}, PreviewSingleImage<&CImage::LoadPSDFile>},
+    };
+    return rows;
+}
+
+std::vector<PictureWriterRow>& Writers() {
+    static std::vector<PictureWriterRow> rows;
+    return rows;
+}
+
+}  // namespace
+
+void RegisterPictureReader(PictureReaderRow row) { Readers().push_back(std::move(row)); }
+void RegisterPictureWriter(PictureWriterRow row) { Writers().push_back(std::move(row)); }
+void RegisterPreviewReader(PreviewReaderRow row) { PreviewReaders().push_back(std::move(row)); }
+
+const PictureReaderRow* FindPictureReader(const std::string& path) {
+    return FindRow(Readers(), path);
+}
+const PictureWriterRow* FindPictureWriter(const std::string& path) {
+    return FindRow(Writers(), path);
+}
+
+// 24 bits to the working format with alpha 255: the same result as ConvertToRgba32 without a
+// mask, in one pass over whole rows, since large photographs take this path.
+DibPtr Rgb24ToRgba32(const std::uint8_t* dib24) {
+    const std::int32_t w = DibWidth(dib24), h = DibHeight(dib24);
+    DibPtr out = CreateDib(w, h, 32, 0);
+    if (!out) return nullptr;
+    const auto stride = static_cast<std::size_t>(DibStride(w, 24));
+    const std::uint8_t* src = DibBits(dib24);
+    std::uint32_t* dst = reinterpret_cast<std::uint32_t*>(DibBits(out.get()));
+    for (std::int32_t y = 0; y < h; ++y) {
+        const std::uint8_t* s = src + static_cast<std::size_t>(y) * stride;
+        std::uint32_t* d = dst + static_cast<std::size_t>(y) * w;
+        for (std::int32_t x = 0; x < w; ++x, s += 3)
+            d[x] = 0xFF000000u | (std::uint32_t{s[2]} << 16) | (std::uint32_t{s[1]} << 8) | s[0];
+    }
+    return out;
+}
+
+bool AppendSingleImage(CPicture& picture, DibPtr dib) {
+    if (!dib) return false;
+    const BitmapInfoHeader header = DibHeader(dib.get());
+    if (header.biBitCount == 24 && header.biHeight > 0 && header.biCompression == kBiRgb) {
+        dib = Rgb24ToRgba32(dib.get());
+        if (!dib) return false;
+    } else if (header.biBitCount != 32) {
+        dib = ConvertToRgba32(dib.get(), nullptr);
+        if (!dib) return false;
+    }
+    const std::int32_t w = DibWidth(dib.get()), h = DibHeight(dib.get());
+    auto buffer = MakeRef<CPixelBuffer>();
+    buffer->SetDib(std::move(dib));
+    if (ObjectNamer* namer = picture.Namer()) buffer->SetName(namer->NextObjectName());
+    auto object = MakeRef<CImageObject>();
+    object->SetBuffer(buffer.get());
+    object->SetPosition(0, 0);
+    object->SetVisible(false);
+    picture.gifBackgroundIndex = 0;
+    picture.gifTransparentIndex = 0;
+    picture.canvasWidth = w;
+    picture.canvasHeight = h;
+    picture.objects.AddTail(object.get());
+    return true;
+}
+
+bool LoadImageFile(CPicture& picture, const std::string& path, ProgressSink* progress,
+                   LoadOutcome* outcome) {
+    const PictureReaderRow* row = FindPictureReader(path);
+    if (!row || !row->read) return false;
+    if (outcome) *outcome = {row->renameObjects, row->showFirstObject};
+    return row->read(path, picture, progress);
+}
+
+bool OpenImageFile(CPicture& picture, const std::string& path, ProgressSink* progress) {
+    // Opening restarts the naming counter, and the opened objects count from 1 whatever names
+    // the readers drew while loading.
+    if (picture.Namer()) picture.Namer()->Reset();
+    LoadOutcome outcome;
+    if (!LoadImageFile(picture, path, progress, &outcome)) return false;
+    if (outcome.renameObjects) {
+        if (picture.Namer()) picture.Namer()->Reset();
+        picture.NameAllObjects();
+    }
+    if (outcome.showFirstObject) picture.ShowFirstObject();
+    return true;
+}
+
+bool LoadPreviewImage(CPicture& picture, const std::string& path) {
+    picture.Reset();
+    const PreviewReaderRow* row = FindRow(PreviewReaders(), path);
+    if (!row || !row->read) return false;
+    return row->read(path, picture);
+}
+
+namespace {
+
+// The export canvas, borrowed from the picture when drawing would only copy: one visible opaque
+// object at (0, 0) covering the whole canvas, drawn as stored (transparency 0, every alpha 255).
+struct CanvasRef {
+    DibPtr owned;
+    const std::uint8_t* dib = nullptr;
+};
+
+const std::uint8_t* SoleOpaqueCover(const CPicture& picture) {
+    const CImageObject* only = nullptr;
+    for (const auto& o : picture.objects) {
+        if (!o->Visible() || !o->Buffer()) continue;
+        if (only) return nullptr;
+        only = o.get();
+    }
+    if (!only || only->X() != 0 || only->Y() != 0 || only->Transparency() != 0) return nullptr;
+    const CPixelBuffer* b = only->Buffer();
+    const std::uint8_t* dib = b->Dib();
+    if (!dib || b->BitCount() != 32 || DibHeader(dib).biHeight <= 0 ||
+        DibWidth(dib) != picture.canvasWidth || DibHeight(dib) != picture.canvasHeight)
+        return nullptr;
+    const ConstDib32View v = ConstView32(dib);
+    const std::size_t n = static_cast<std::size_t>(v.width) * v.height;
+    std::uint32_t all = 0xFF000000u;
+    for (std::size_t i = 0; i < n; ++i) all &= v.bits[i];
+    return (all & 0xFF000000u) == 0xFF000000u ? dib : nullptr;
+}
+
+CanvasRef ExportCanvasRef(const CPicture& picture, std::uint32_t backgroundColor) {
+    CanvasRef ref;
+    ref.dib = SoleOpaqueCover(picture);
+    if (!ref.dib) {
+        ref.owned = ExportCanvas(picture, backgroundColor);
+        ref.dib = ref.owned.get();
+    }
+    return ref;
+}
+
+}  // namespace
+
+DibPtr ExportCanvas(const CPicture& picture, std::uint32_t backgroundColor) {
+    DibPtr canvas = CreateFilledDib(picture.canvasWidth, picture.canvasHeight,
+                                    backgroundColor & 0x00FFFFFFu, 255);
+    if (!canvas) return nullptr;
+    picture.Draw(canvas.get(), Point{0, 0}, 1);
+    return canvas;
+}
+
+bool SaveWithCodec(const CPicture& picture, const std::string& path, std::uint32_t flags,
+                   Point hotSpot, ProgressSink* progress, std::uint32_t backgroundColor) {
+    if (const PictureWriterRow* row = FindPictureWriter(path); row && row->write)
+        return row->write(picture, path, flags, hotSpot, progress);
+    CanvasRef canvas = ExportCanvasRef(picture, backgroundColor);
+    if (!canvas.dib) return false;
+    DibPtr rgb = ConvertTo24Bit(canvas.dib, nullptr, 0);
+    canvas.owned.reset();
+    if (!rgb) return false;
+    if (DibPtr palettised = BuildExactPalette(rgb.get())) rgb = std::move(palettised);
+    return CImage().SaveImageFile(path, rgb.get(), flags, progress) != 0;
+}
+
+DibPtr ReduceForBmp(const std::uint8_t* canvas, BmpColors mode) {
+    switch (mode) {
+        case BmpColors::k256Colors:
+            return ConvertTo256Colors(canvas, 256, nullptr, 0);
+        case BmpColors::k16Colors:
+            return ConvertTo16Colors(canvas, 16, nullptr, 0);
+        case BmpColors::kBlackWhite:
+            return ConvertToBlackWhite(canvas);
+        case BmpColors::kHighColors:
+            return ConvertTo16Bit(canvas, nullptr, 0);
+        case BmpColors::kTrueColors:
+            return ConvertTo24Bit(canvas, nullptr, 0);
+        case BmpColors::k16Grays:
+            return ConvertTo16Grays(canvas, 16, nullptr, 0);
+        case BmpColors::k256Grays:
+            return ConvertTo256Grays(canvas, 256, nullptr, 0);
+    }
+    return nullptr;
+}
+
+bool SaveBmp(const CPicture& picture, const std::string& path, BmpColors mode,
+             ProgressSink* progress, std::uint32_t backgroundColor) {
+    CanvasRef canvas = ExportCanvasRef(picture, backgroundColor);
+    if (!canvas.dib) return false;
+    DibPtr reduced = ReduceForBmp(canvas.dib, mode);
+    canvas.owned.reset();
+    if (!reduced) return false;
+    return CImage().SaveImageFile(path, reduced.get(), 85, progress) != 0;
+}
+
+}  // namespace mirabel

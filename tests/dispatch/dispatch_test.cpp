@@ -1,0 +1,301 @@
+#include "dispatch/dispatch.h"
+
+#include <gtest/gtest.h>
+
+#include "effects/depth.h"
+#include "formats/native_format.h"
+#include "model/composite.h"
+#include "model/dib_convert.h"
+#include "model/image_object.h"
+#include "model/pixel_buffer.h"
+#include "platform/codec/codec.h"
+#include "platform/codec/image.h"
+#include "support/codec_test_support.h"
+
+namespace mirabel {
+namespace {
+
+using test::TempDir;
+
+DibPtr Opaque24(std::int32_t w, std::int32_t h, int colours) {
+    DibPtr dib = CreateDib(w, h, 24, 0);
+    const auto stride = static_cast<std::size_t>(DibStride(w, 24));
+    for (std::int32_t y = 0; y < h; ++y)
+        for (std::int32_t x = 0; x < w; ++x) {
+            const int c = (y * w + x) % colours;
+            std::uint8_t* p = DibBits(dib.get()) + y * stride + 3 * x;
+            p[0] = static_cast<std::uint8_t>(c);
+            p[1] = static_cast<std::uint8_t>(c >> 8);
+            p[2] = static_cast<std::uint8_t>(200);
+        }
+    return dib;
+}
+
+std::string WriteImage(const TempDir& dir, const std::string& name, const std::uint8_t* dib,
+                       std::uint32_t flags = 85) {
+    const std::string path = dir.File(name);
+    EXPECT_EQ(CImage().SaveImageFile(path, dib, flags, nullptr), 1);
+    return path;
+}
+
+TEST(LoadImageFile, ChoosesTheReaderByTheUpperCasedExtension) {
+    TempDir dir;
+    DibPtr img = Opaque24(7, 5, 3);
+    const std::string jpeg = WriteImage(dir, "photo.jpg", img.get(), 90);
+    std::filesystem::copy_file(jpeg, dir.File("photo.JpEg"));
+    std::filesystem::copy_file(jpeg, dir.File("photo"));
+    std::filesystem::copy_file(jpeg, dir.File("photo.jpe"));
+    std::filesystem::create_directory(dir.File("dir.jpg"));
+    std::filesystem::copy_file(jpeg, dir.File("dir.jpg/photo"));
+    CPicture ok;
+    EXPECT_TRUE(LoadImageFile(ok, dir.File("photo.JpEg"), nullptr));
+    EXPECT_EQ(ok.objects.Count(), 1u);
+    for (const char* name : {"photo", "photo.jpe", "dir.jpg/photo", "missing.png"}) {
+        CPicture p;
+        EXPECT_FALSE(LoadImageFile(p, dir.File(name), nullptr)) << name;
+        EXPECT_EQ(p.objects.Count(), 0u) << name;
+    }
+}
+
+TEST(LoadImageFile, ASingleImageBecomesOneHiddenOpaqueObject) {
+    TempDir dir;
+    DibPtr img = Opaque24(9, 4, 50);
+    const std::string path = WriteImage(dir, "a.bmp", img.get());
+    CPicture picture;
+    ObjectNamer namer;
+    picture.SetNamer(&namer);
+    picture.gifBackgroundIndex = 7;
+    picture.gifTransparentIndex = 3;
+    ASSERT_TRUE(LoadImageFile(picture, path, nullptr));
+    EXPECT_EQ(picture.canvasWidth, 9);
+    EXPECT_EQ(picture.canvasHeight, 4);
+    EXPECT_EQ(picture.gifBackgroundIndex, 0);
+    EXPECT_EQ(picture.gifTransparentIndex, 0);
+    ASSERT_EQ(picture.objects.Count(), 1u);
+    const CImageObject* o = picture.objects.Head();
+    EXPECT_FALSE(o->Visible());
+    EXPECT_EQ(o->Position(), (Point{0, 0}));
+    EXPECT_EQ(o->Buffer()->BitCount(), 32u);
+    EXPECT_EQ(o->Buffer()->Name(), "Obj - 1");
+    for (std::int32_t y = 0; y < 4; ++y)
+        for (std::int32_t x = 0; x < 9; ++x) EXPECT_EQ(o->Buffer()->GetPixel(x, y) >> 24, 255u);
+}
+
+TEST(AppendSingleImage, FastTrueColourPathMatchesTheModelsConversion) {
+    DibPtr src = test::MakeTestDib(24, 33, 17);
+    DibPtr fast = Rgb24ToRgba32(src.get());
+    DibPtr model = ConvertToRgba32(src.get(), nullptr);
+    ASSERT_TRUE(fast && model);
+    EXPECT_EQ(std::memcmp(fast.get(), model.get(), DibSize(model.get())), 0);
+}
+
+TEST(OpenImageFile, RenamesAndShowsTheFirstObjectUnlessTheRowKeepsThem) {
+    TempDir dir;
+    DibPtr img = Opaque24(3, 3, 2);
+    const std::string path = WriteImage(dir, "a.png", img.get());
+    CPicture picture;
+    ObjectNamer namer;
+    picture.SetNamer(&namer);
+    ASSERT_TRUE(OpenImageFile(picture, path, nullptr));
+    EXPECT_TRUE(picture.objects.Head()->Visible());
+    EXPECT_EQ(picture.objects.Head()->Buffer()->Name(), "Obj - 1");  // opened objects count from 1
+
+    // A format that records names and visibility keeps them.
+    RegisterPictureReader({{"KEEPTEST"},
+                           [](const std::string&, CPicture& p, ProgressSink*) {
+                               DibPtr d = CreateFilledDib(2, 2, 0xFF, 255);
+                               auto b = MakeRef<CPixelBuffer>();
+                               b->SetDib(std::move(d));
+                               b->SetName("kept");
+                               auto o = MakeRef<CImageObject>();
+                               o->SetBuffer(b.get());
+                               p.canvasWidth = p.canvasHeight = 2;
+                               p.objects.AddTail(o.get());
+                               return true;
+                           },
+                           false,
+                           false});
+    CPicture kept;
+    kept.SetNamer(&namer);
+    ASSERT_TRUE(OpenImageFile(kept, "x.keeptest", nullptr));
+    EXPECT_EQ(kept.objects.Head()->Buffer()->Name(), "kept");
+    EXPECT_FALSE(kept.objects.Head()->Visible());
+}
+
+TEST(OpenImageFile, NativeFilesKeepNamesAndVisibility) {
+    TempDir dir;
+    CPicture p;
+    p.canvasWidth = 8;
+    p.canvasHeight = 8;
+    for (const char* name : {"sky", "tree"}) {
+        auto b = MakeRef<CPixelBuffer>();
+        b->SetDib(CreateFilledDib(4, 4, 0x123456, 255));
+        b->SetName(name);
+        auto o = MakeRef<CImageObject>();
+        o->SetBuffer(b.get());
+        o->SetVisible(std::string(name) == "tree");
+        p.objects.AddTail(o.get());
+    }
+    const std::string path = dir.File("pic.MRB");
+    ASSERT_TRUE(WritePictureFile(path, p, nullptr));
+    CPicture back;
+    ObjectNamer namer;
+    back.SetNamer(&namer);
+    ASSERT_TRUE(OpenImageFile(back, path, nullptr));
+    ASSERT_EQ(back.objects.Count(), 2u);
+    EXPECT_EQ(back.objects.Head()->Buffer()->Name(), "sky");
+    EXPECT_FALSE(back.objects.Head()->Visible());
+    EXPECT_EQ(back.objects.Tail()->Buffer()->Name(), "tree");
+    EXPECT_TRUE(back.objects.Tail()->Visible());
+}
+
+TEST(Dispatch, LaterRowsTakePrecedenceAndWritersGetFlagsAndHotSpot) {
+    static int reads = 0;
+    RegisterPictureReader({{"PCX"}, [](const std::string&, CPicture&, ProgressSink*) {
+                               ++reads;
+                               return false;
+                           }});
+    CPicture p;
+    EXPECT_FALSE(LoadImageFile(p, "any.pcx", nullptr));
+    EXPECT_EQ(reads, 1);
+    static std::uint32_t seenFlags = 0;
+    static Point seenHotSpot{};
+    RegisterPictureWriter(
+        {{"HOTTEST"},
+         [](const CPicture&, const std::string&, std::uint32_t flags, Point hot, ProgressSink*) {
+             seenFlags = flags;
+             seenHotSpot = hot;
+             return true;
+         }});
+    EXPECT_TRUE(SaveWithCodec(p, "a.HotTest", 77, Point{3, 4}, nullptr, 0));
+    EXPECT_EQ(seenFlags, 77u);
+    EXPECT_EQ(seenHotSpot, (Point{3, 4}));
+}
+
+void FillPicture(CPicture& p, DibPtr dib32, Point at, std::int32_t canvasW, std::int32_t canvasH) {
+    p.canvasWidth = canvasW;
+    p.canvasHeight = canvasH;
+    if (dib32) {
+        auto b = MakeRef<CPixelBuffer>();
+        b->SetDib(std::move(dib32));
+        auto o = MakeRef<CImageObject>();
+        o->SetBuffer(b.get());
+        o->SetPosition(at.x, at.y);
+        o->SetVisible(true);
+        p.objects.AddTail(o.get());
+    }
+}
+
+TEST(SaveWithCodec, AnEmptyPictureWritesTheBackgroundColour) {
+    TempDir dir;
+    CPicture empty;
+    FillPicture(empty, nullptr, {}, 6, 3);
+    const std::string path = dir.File("empty.png");
+    ASSERT_TRUE(SaveWithCodec(empty, path, 85, {}, nullptr, 0x00336699));  // 0x00BBGGRR
+    DibPtr back = CImage().LoadPNGFile(path, nullptr);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(DibWidth(back.get()), 6);
+    const std::vector<std::uint8_t> rgba = test::ToRgbaTopDown(back.get());
+    for (std::size_t i = 0; i < rgba.size(); i += 4) {
+        EXPECT_EQ(rgba[i], 0x99);
+        EXPECT_EQ(rgba[i + 1], 0x66);
+        EXPECT_EQ(rgba[i + 2], 0x33);
+    }
+    CPicture noCanvas;
+    FillPicture(noCanvas, nullptr, {}, 0, 0);
+    EXPECT_FALSE(SaveWithCodec(noCanvas, dir.File("none.png"), 85, {}, nullptr, 0));
+}
+
+TEST(SaveWithCodec, MergesOntoTheBackgroundAndPalettisesFewColours) {
+    TempDir dir;
+    // A half-transparent red object over part of a white canvas.
+    CPicture p;
+    FillPicture(p, CreateFilledDib(2, 2, 0x0000FF, 128), {1, 1}, 4, 4);
+    const std::string path = dir.File("few.bmp");
+    ASSERT_TRUE(SaveWithCodec(p, path, 85, {}, nullptr, 0xFFFFFF));
+    DibPtr back = CImage().LoadBmpFile(path, nullptr);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(DibBitCount(back.get()), 1);  // two colours
+    const std::vector<std::uint8_t> rgba = test::ToRgbaTopDown(back.get());
+    EXPECT_EQ(rgba[0], 255);
+    EXPECT_EQ(rgba[2], 255);
+    const std::size_t mid = (1 * 4 + 1) * 4;
+    EXPECT_NEAR(rgba[mid], 255, 4);  // the drawing blend is fixed-point
+    EXPECT_NEAR(rgba[mid + 1], 127, 2);
+    EXPECT_NEAR(rgba[mid + 2], 127, 2);
+
+    // Many colours stay 24-bit.
+    DibPtr many = CreateDib(40, 40, 32, 0);
+    for (int i = 0; i < 1600; ++i)
+        View32(many.get()).bits[i] = 0xFF000000u | static_cast<std::uint32_t>(i * 97);
+    CPicture m;
+    FillPicture(m, std::move(many), {0, 0}, 40, 40);
+    ASSERT_TRUE(SaveWithCodec(m, dir.File("many.bmp"), 85, {}, nullptr, 0));
+    EXPECT_EQ(DibBitCount(CImage().LoadBmpFile(dir.File("many.bmp"), nullptr).get()), 24);
+    EXPECT_FALSE(SaveWithCodec(m, dir.File("many.xyz"), 85, {}, nullptr, 0));
+}
+
+TEST(SaveWithCodec, ASingleOpaqueCoverWritesWhatDrawingWould) {
+    TempDir dir;
+    DibPtr px = CreateDib(30, 20, 32, 0);
+    for (int i = 0; i < 600; ++i)
+        View32(px.get()).bits[i] = 0xFF000000u | static_cast<std::uint32_t>(i * 7919);
+    // The same pixels as the only object, and again with a second, hidden object and one
+    // pixel not quite opaque: the files must match the drawn export canvas in both cases.
+    for (const bool soft : {false, true}) {
+        SCOPED_TRACE(soft);
+        DibPtr copy = CopyDib(px.get());
+        if (soft) View32(copy.get()).bits[5] = 0xFE123456u;
+        CPicture p;
+        FillPicture(p, std::move(copy), {0, 0}, 30, 20);
+        ASSERT_TRUE(SaveWithCodec(p, dir.File("a.tga"), 0, {}, nullptr, 0x00FF00));
+        DibPtr canvas = ExportCanvas(p, 0x00FF00);
+        DibPtr rgb = ConvertTo24Bit(canvas.get(), nullptr, 0);
+        ASSERT_EQ(CImage().SaveImageFile(dir.File("b.tga"), rgb.get(), 0, nullptr), 1);
+        EXPECT_EQ(test::ReadBytes(dir.File("a.tga")), test::ReadBytes(dir.File("b.tga")));
+    }
+}
+
+TEST(SaveBmp, EachColourModeWritesItsDepth) {
+    TempDir dir;
+    DibPtr many = CreateDib(20, 10, 32, 0);
+    for (int i = 0; i < 200; ++i)
+        View32(many.get()).bits[i] = 0xFF000000u | static_cast<std::uint32_t>(i * 40503);
+    CPicture p;
+    FillPicture(p, std::move(many), {0, 0}, 20, 10);
+    const std::pair<BmpColors, int> modes[] = {
+        {BmpColors::k256Colors, 8},   {BmpColors::k16Colors, 4},    {BmpColors::kBlackWhite, 1},
+        {BmpColors::kHighColors, 16}, {BmpColors::kTrueColors, 24}, {BmpColors::k16Grays, 4},
+        {BmpColors::k256Grays, 8},
+    };
+    for (const auto& [mode, bits] : modes) {
+        SCOPED_TRACE(static_cast<int>(mode));
+        const std::string path = dir.File("m.bmp");
+        ASSERT_TRUE(SaveBmp(p, path, mode, nullptr, 0));
+        DibPtr back = CImage().LoadBmpFile(path, nullptr);
+        ASSERT_TRUE(back);
+        EXPECT_EQ(DibBitCount(back.get()), bits);
+        if (mode == BmpColors::k16Grays || mode == BmpColors::k256Grays) {
+            const std::uint8_t* t = DibColorTable(back.get());
+            for (std::uint32_t i = 0; i < DibTableEntries(DibHeader(back.get())); ++i)
+                EXPECT_TRUE(t[4 * i] == t[4 * i + 1] && t[4 * i] == t[4 * i + 2]);
+        }
+    }
+}
+
+TEST(LoadPreviewImage, KeepsTheFileDepthAndSkipsUnknownFormats) {
+    TempDir dir;
+    DibPtr pal = test::MakeTestDib(4);
+    const std::string bmp = WriteImage(dir, "p.bmp", pal.get());
+    CPicture p;
+    ASSERT_TRUE(LoadPreviewImage(p, bmp));
+    ASSERT_EQ(p.objects.Count(), 1u);
+    EXPECT_EQ(p.objects.Head()->Buffer()->BitCount(), 4u);
+    EXPECT_EQ(p.canvasWidth, 29);
+    test::WriteBytes(dir.File("p.mrb"), {1, 2, 3});
+    EXPECT_FALSE(LoadPreviewImage(p, dir.File("p.mrb")));
+    EXPECT_EQ(p.objects.Count(), 0u);
+}
+
+}  // namespace
+}  // namespace mirabel
