@@ -28,8 +28,10 @@ controls: dib platform/framework platform/services
 document: dib model effects formats dispatch undo controls platform/*
 view: dib model effects formats dispatch undo controls document platform/*
 view/tools: dib model effects formats dispatch undo controls document view platform/*
-shell: dib model effects formats dispatch undo controls document view platform/*
-app: dib model effects formats dispatch undo controls document view view/tools shell platform/*
+effects/dialogs: dib model effects formats dispatch undo controls document view platform/*
+formats/dialogs: dib model effects formats dispatch undo controls document view platform/*
+shell: dib model effects formats dispatch undo controls document view view/tools effects/dialogs formats/dialogs platform/*
+app: dib model effects formats dispatch undo controls document view view/tools effects/dialogs formats/dialogs shell platform/*
 TABLE
 
 declare -A allowed
