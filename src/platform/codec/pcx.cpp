@@ -166,6 +166,41 @@ void ConvertLine(const PcxHeader& hd, const std::uint8_t* line, std::uint8_t* d,
     }
 }
 
+// The 128-byte header of an 8-bit run-length file with `planes` planes.
+void WriteHeader(bytes::ByteWriter& wr, std::int32_t w, std::int32_t h, int planes,
+                 std::uint32_t bytesPerLine) {
+    wr.U8(10);
+    wr.U8(5);
+    wr.U8(1);
+    wr.U8(8);
+    wr.U16LE(0);
+    wr.U16LE(0);
+    wr.U16LE(static_cast<std::uint16_t>(w - 1));
+    wr.U16LE(static_cast<std::uint16_t>(h - 1));
+    wr.U16LE(72);
+    wr.U16LE(72);
+    wr.Zeros(48);
+    wr.U8(0);
+    wr.U8(static_cast<std::uint8_t>(planes));
+    wr.U16LE(static_cast<std::uint16_t>(bytesPerLine));
+    wr.U16LE(1);  // palette info: colour
+    wr.Zeros(kHeaderSize - wr.Pos());
+}
+
+// The 256-colour palette behind its marker byte, black past the table's entries.
+void WritePalette(bytes::ByteWriter& wr, const std::uint8_t* table, std::uint32_t entries) {
+    wr.U8(12);
+    for (std::uint32_t i = 0; i < 256; ++i) {
+        if (i < entries && table) {
+            wr.U8(table[4 * i + 2]);
+            wr.U8(table[4 * i + 1]);
+            wr.U8(table[4 * i]);
+        } else {
+            wr.Zeros(3);
+        }
+    }
+}
+
 }  // namespace
 
 DibPtr LoadPcxMemory(const std::uint8_t* data, std::size_t size, ProgressSink* progress,
@@ -211,22 +246,7 @@ bool EncodePcx(const std::uint8_t* dib, std::vector<std::uint8_t>& out, Progress
     const std::uint32_t bytesPerLine = static_cast<std::uint32_t>((w + 1) & ~1);  // even
 
     bytes::ByteWriter wr;
-    wr.U8(10);
-    wr.U8(5);
-    wr.U8(1);
-    wr.U8(8);
-    wr.U16LE(0);
-    wr.U16LE(0);
-    wr.U16LE(static_cast<std::uint16_t>(w - 1));
-    wr.U16LE(static_cast<std::uint16_t>(h - 1));
-    wr.U16LE(72);
-    wr.U16LE(72);
-    wr.Zeros(48);
-    wr.U8(0);
-    wr.U8(static_cast<std::uint8_t>(planes));
-    wr.U16LE(static_cast<std::uint16_t>(bytesPerLine));
-    wr.U16LE(1);  // palette info: colour
-    wr.Zeros(kHeaderSize - wr.Buffer().size());
+    WriteHeader(wr, w, h, planes, bytesPerLine);
 
     const std::int64_t stride = DibStride(w, palettised ? bits : 24);
     const std::uint8_t* srcBits = DibBits(src);
@@ -256,18 +276,7 @@ bool EncodePcx(const std::uint8_t* dib, std::vector<std::uint8_t>& out, Progress
         }
         if ((y & 255) == 0) ReportProgress(progress, 100 * y / h);
     }
-    if (palettised) {
-        wr.U8(12);
-        for (std::uint32_t i = 0; i < 256; ++i) {
-            if (i < entries && table) {
-                wr.U8(table[4 * i + 2]);
-                wr.U8(table[4 * i + 1]);
-                wr.U8(table[4 * i]);
-            } else {
-                wr.Zeros(3);
-            }
-        }
-    }
+    if (palettised) WritePalette(wr, table, entries);
     codec::AppendOutput(wr.Buffer(), out);
     return true;
 }

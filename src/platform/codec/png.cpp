@@ -74,22 +74,27 @@ struct PngImage {
     PngImage& operator=(const PngImage&) = delete;
 };
 
-// Why a file libpng refused did not read: a chunk that runs past the end of the data is named
-// with its length (libpng reports it only as a read error), anything else in libpng's words.
-std::string ReadFailure(const std::uint8_t* data, std::size_t size, const char* message) {
+// The first chunk before IEND that runs past the end of the data ("chunk tEXt of 2147483647
+// bytes past the end of the file"), or empty. libpng reads every chunk up to IEND and fails on
+// such a file anyway, but only after allocating what the length asks for.
+std::string ChunkPastTheEnd(const std::uint8_t* data, std::size_t size) {
     std::size_t pos = 8;
     while (size >= 12 && pos <= size - 12) {
         const std::uint32_t length = (std::uint32_t{data[pos]} << 24) |
                                      (std::uint32_t{data[pos + 1]} << 16) |
                                      (std::uint32_t{data[pos + 2]} << 8) | data[pos + 3];
-        const std::string type(reinterpret_cast<const char*>(data + pos + 4), 4);
+        std::string type(4, ' ');
+        for (int i = 0; i < 4; ++i) {
+            const std::uint8_t c = data[pos + 4 + i];
+            type[i] = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ? static_cast<char>(c) : '?';
+        }
         if (std::uint64_t{length} + 12 > size - pos)
             return "PNG: chunk " + type + " of " + std::to_string(length) +
                    " bytes past the end of the file";
         if (type == "IEND") break;
         pos += std::size_t{length} + 12;
     }
-    return std::string("PNG: ") + (message && *message ? message : "damaged file");
+    return {};
 }
 
 struct PngLayout {
@@ -122,10 +127,12 @@ DibPtr LoadPngMemory(const std::uint8_t* data, std::size_t size, ProgressSink* p
                      Failure* failure) {
     if (!data || size < 8 || png_sig_cmp(data, 0, 8) != 0)
         return codec::Refuse(failure, "PNG: no PNG signature");
+    if (std::string reason = ChunkPastTheEnd(data, size); !reason.empty())
+        return codec::Refuse(failure, std::move(reason));
     PngImage owner;
     png_image& image = owner.image;
     if (!png_image_begin_read_from_memory(&image, data, size))
-        return codec::Refuse(failure, ReadFailure(data, size, image.message));
+        return codec::Refuse(failure, std::string("PNG: ") + image.message);
     const std::uint32_t w = image.width, h = image.height;
     if (!codec::CheckImageSize("PNG: ", w, h, failure)) return nullptr;
     // Untagged 16-bit files are taken as sRGB-encoded, like 8-bit ones.
@@ -156,7 +163,7 @@ DibPtr LoadPngMemory(const std::uint8_t* data, std::size_t size, ProgressSink* p
     if (!png_image_finish_read(
             &image, nullptr, bits0, static_cast<png_int_32>(-stride),
             bits == 8 && (image.format & PNG_FORMAT_FLAG_COLORMAP) ? colormap : nullptr))
-        return codec::Refuse(failure, ReadFailure(data, size, image.message));
+        return codec::Refuse(failure, std::string("PNG: ") + image.message);
     std::uint8_t* table = DibColorTable(out.get());
     if (image.format == PNG_FORMAT_GRAY) {
         codec::FillGreyTable(table, 256);

@@ -201,6 +201,43 @@ bool ConvertPixels(const TgaHeader& hd, const TgaOutput& o, const std::vector<st
     return anyAlpha;
 }
 
+// One block row as TGA pixels: indices one byte each, 16 bits with the attribute bit clear.
+void FormatRow(const std::uint8_t* s, std::int32_t w, int bits, std::vector<std::uint8_t>& row) {
+    if (bits == 8 || bits >= 16) {
+        std::memcpy(row.data(), s, row.size());
+        if (bits == 16)
+            for (std::int32_t x = 0; x < w; ++x) row[2 * x + 1] &= 0x7F;
+    } else {
+        for (std::int32_t x = 0; x < w; ++x)
+            row[x] = bits == 4 ? ((x & 1) ? (s[x >> 1] & 0x0F) : (s[x >> 1] >> 4))
+                               : ((s[x >> 3] >> (7 - (x & 7))) & 1);
+    }
+}
+
+// One row as run-length packets; packets stay within one row, as most readers expect.
+void PackRow(const std::uint8_t* row, std::int32_t w, int pixelBytes,
+             std::vector<std::uint8_t>& buf) {
+    auto same = [&](std::int32_t a, std::int32_t b) {
+        return std::memcmp(&row[a * pixelBytes], &row[b * pixelBytes], pixelBytes) == 0;
+    };
+    std::int32_t x = 0;
+    while (x < w) {
+        std::int32_t run = 1;
+        while (x + run < w && run < 128 && same(x, x + run)) ++run;
+        if (run >= 2) {
+            buf.push_back(static_cast<std::uint8_t>(0x80 | (run - 1)));
+            buf.insert(buf.end(), row + x * pixelBytes, row + (x + 1) * pixelBytes);
+            x += run;
+            continue;
+        }
+        std::int32_t lit = 1;
+        while (x + lit < w && lit < 128 && !(x + lit + 1 < w && same(x + lit, x + lit + 1))) ++lit;
+        buf.push_back(static_cast<std::uint8_t>(lit - 1));
+        buf.insert(buf.end(), row + x * pixelBytes, row + (x + lit) * pixelBytes);
+        x += lit;
+    }
+}
+
 }  // namespace
 
 DibPtr LoadTgaMemory(const std::uint8_t* data, std::size_t size, ProgressSink* progress,
@@ -281,42 +318,11 @@ bool EncodeTga(const std::uint8_t* dib, std::uint32_t flags, std::vector<std::ui
         const std::int32_t y = bottomUp ? h - 1 - i : i;  // top-down picture row
         const std::int32_t stored = hd.biHeight < 0 ? y : h - 1 - y;
         const std::uint8_t* s = srcBits + static_cast<std::size_t>(stored) * stride;
-        if (bits == 8 || bits >= 16) {
-            std::memcpy(row.data(), s, row.size());
-            if (bits == 16)
-                for (std::int32_t x = 0; x < w; ++x) row[2 * x + 1] &= 0x7F;
-        } else {
-            for (std::int32_t x = 0; x < w; ++x)
-                row[x] = bits == 4 ? ((x & 1) ? (s[x >> 1] & 0x0F) : (s[x >> 1] >> 4))
-                                   : ((s[x >> 3] >> (7 - (x & 7))) & 1);
-        }
-        if (!rle) {
+        FormatRow(s, w, bits, row);
+        if (!rle)
             buf.insert(buf.end(), row.begin(), row.end());
-        } else {
-            // Packets stay within one row, as most readers expect.
-            std::int32_t x = 0;
-            auto same = [&](std::int32_t a, std::int32_t b) {
-                return std::memcmp(&row[a * pixelBytes], &row[b * pixelBytes], pixelBytes) == 0;
-            };
-            while (x < w) {
-                std::int32_t run = 1;
-                while (x + run < w && run < 128 && same(x, x + run)) ++run;
-                if (run >= 2) {
-                    buf.push_back(static_cast<std::uint8_t>(0x80 | (run - 1)));
-                    buf.insert(buf.end(), row.data() + x * pixelBytes,
-                               row.data() + (x + 1) * pixelBytes);
-                    x += run;
-                    continue;
-                }
-                std::int32_t lit = 1;
-                while (x + lit < w && lit < 128 && !(x + lit + 1 < w && same(x + lit, x + lit + 1)))
-                    ++lit;
-                buf.push_back(static_cast<std::uint8_t>(lit - 1));
-                buf.insert(buf.end(), row.data() + x * pixelBytes,
-                           row.data() + (x + lit) * pixelBytes);
-                x += lit;
-            }
-        }
+        else
+            PackRow(row.data(), w, pixelBytes, buf);
         if ((i & 255) == 0) ReportProgress(progress, 100 * i / h);
     }
     // The version 2 footer without extension or developer areas.
