@@ -74,10 +74,11 @@ struct PngImage {
     PngImage& operator=(const PngImage&) = delete;
 };
 
-// The first chunk before IEND that runs past the end of the data ("chunk tEXt of 2147483647
-// bytes past the end of the file"), or empty. libpng reads every chunk up to IEND and fails on
-// such a file anyway, but only after allocating what the length asks for.
-std::string ChunkPastTheEnd(const std::uint8_t* data, std::size_t size) {
+// The first chunk that runs past the end of the data ("chunk tEXt of 2147483647 bytes past the
+// end of the file"), or empty; the walk ends at IEND, or at the first IDAT with `headerOnly`.
+// libpng reads every chunk before the image data whole and fails on such a file anyway, but only
+// after allocating what the length asks for; later chunks it reads only as far as it needs.
+std::string ChunkPastTheEnd(const std::uint8_t* data, std::size_t size, bool headerOnly) {
     std::size_t pos = 8;
     while (size >= 12 && pos <= size - 12) {
         const std::uint32_t length = (std::uint32_t{data[pos]} << 24) |
@@ -88,6 +89,7 @@ std::string ChunkPastTheEnd(const std::uint8_t* data, std::size_t size) {
             const std::uint8_t c = data[pos + 4 + i];
             type[i] = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ? static_cast<char>(c) : '?';
         }
+        if (headerOnly && type == "IDAT") break;
         if (std::uint64_t{length} + 12 > size - pos)
             return "PNG: chunk " + type + " of " + std::to_string(length) +
                    " bytes past the end of the file";
@@ -121,18 +123,52 @@ bool WriteRows(png_structp png, png_infop info, const PngLayout& l) {
     return true;
 }
 
+// Why libpng refused a file: a chunk that runs past the end of the data is named with its length
+// (libpng reports it only as a read error), anything else in libpng's words.
+std::string ReadFailure(const std::uint8_t* data, std::size_t size, const char* message) {
+    std::string reason = ChunkPastTheEnd(data, size, false);
+    return reason.empty() ? std::string("PNG: ") + message : reason;
+}
+
+// The palette of a 1-, 4- or 8-bit block into `palette` and the layout. It covers every index
+// the rows use, so that the file is valid even when the table is shorter than the pixels need
+// (missing entries are black).
+void SetPalette(const std::uint8_t* src, std::int32_t w, std::int32_t h, int bits,
+                PngLayout& layout, png_color* palette) {
+    const std::uint32_t entries =
+        std::min<std::uint32_t>(DibTableEntries(DibHeader(src)), 1u << bits);
+    unsigned maxIndex = 0;
+    for (std::int32_t y = 0; y < h; ++y) {
+        const std::uint8_t* row = layout.bits + static_cast<std::size_t>(y) * layout.stride;
+        for (std::int32_t x = 0; x < w; ++x) {
+            const unsigned index = bits == 8 ? row[x]
+                                   : bits == 4
+                                       ? ((x & 1) ? (row[x >> 1] & 0x0F) : (row[x >> 1] >> 4))
+                                       : ((row[x >> 3] >> (7 - (x & 7))) & 1);
+            if (index > maxIndex) maxIndex = index;
+        }
+    }
+    const std::uint8_t* table = DibColorTable(src);
+    for (std::uint32_t i = 0; i < entries; ++i)
+        palette[i] = {table[4 * i + 2], table[4 * i + 1], table[4 * i]};
+    layout.bitDepth = bits;
+    layout.colorType = PNG_COLOR_TYPE_PALETTE;
+    layout.palette = palette;
+    layout.paletteSize = static_cast<int>(std::max(entries, maxIndex + 1));
+}
+
 }  // namespace
 
 DibPtr LoadPngMemory(const std::uint8_t* data, std::size_t size, ProgressSink* progress,
                      Failure* failure) {
     if (!data || size < 8 || png_sig_cmp(data, 0, 8) != 0)
         return codec::Refuse(failure, "PNG: no PNG signature");
-    if (std::string reason = ChunkPastTheEnd(data, size); !reason.empty())
+    if (std::string reason = ChunkPastTheEnd(data, size, true); !reason.empty())
         return codec::Refuse(failure, std::move(reason));
     PngImage owner;
     png_image& image = owner.image;
     if (!png_image_begin_read_from_memory(&image, data, size))
-        return codec::Refuse(failure, std::string("PNG: ") + image.message);
+        return codec::Refuse(failure, ReadFailure(data, size, image.message));
     const std::uint32_t w = image.width, h = image.height;
     if (!codec::CheckImageSize("PNG: ", w, h, failure)) return nullptr;
     // Untagged 16-bit files are taken as sRGB-encoded, like 8-bit ones.
@@ -163,7 +199,7 @@ DibPtr LoadPngMemory(const std::uint8_t* data, std::size_t size, ProgressSink* p
     if (!png_image_finish_read(
             &image, nullptr, bits0, static_cast<png_int_32>(-stride),
             bits == 8 && (image.format & PNG_FORMAT_FLAG_COLORMAP) ? colormap : nullptr))
-        return codec::Refuse(failure, std::string("PNG: ") + image.message);
+        return codec::Refuse(failure, ReadFailure(data, size, image.message));
     std::uint8_t* table = DibColorTable(out.get());
     if (image.format == PNG_FORMAT_GRAY) {
         codec::FillGreyTable(table, 256);
@@ -204,28 +240,7 @@ bool EncodePng(const std::uint8_t* dib, std::vector<std::uint8_t>& out, Progress
                      static_cast<std::size_t>(DibStride(w, bits))};
     png_color palette[256] = {};
     if (bits <= 8) {
-        // The palette covers every index the rows use, so that the file is valid even when the
-        // table is shorter than the pixels need (missing entries are black).
-        const std::uint32_t entries =
-            std::min<std::uint32_t>(DibTableEntries(DibHeader(src)), 1u << bits);
-        unsigned maxIndex = 0;
-        for (std::int32_t y = 0; y < h; ++y) {
-            const std::uint8_t* row = layout.bits + static_cast<std::size_t>(y) * layout.stride;
-            for (std::int32_t x = 0; x < w; ++x) {
-                const unsigned index = bits == 8 ? row[x]
-                                       : bits == 4
-                                           ? ((x & 1) ? (row[x >> 1] & 0x0F) : (row[x >> 1] >> 4))
-                                           : ((row[x >> 3] >> (7 - (x & 7))) & 1);
-                if (index > maxIndex) maxIndex = index;
-            }
-        }
-        const std::uint8_t* table = DibColorTable(src);
-        for (std::uint32_t i = 0; i < entries; ++i)
-            palette[i] = {table[4 * i + 2], table[4 * i + 1], table[4 * i]};
-        layout.bitDepth = bits;
-        layout.colorType = PNG_COLOR_TYPE_PALETTE;
-        layout.palette = palette;
-        layout.paletteSize = static_cast<int>(std::max(entries, maxIndex + 1));
+        SetPalette(src, w, h, bits, layout, palette);
     } else {
         layout.colorType = bits == 32 ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB;
         layout.bgr = true;
