@@ -214,11 +214,12 @@ void FormatRow(const std::uint8_t* s, std::int32_t w, int bits, std::vector<std:
     }
 }
 
-// One row as run-length packets; packets stay within one row, as most readers expect.
-void PackRow(const std::uint8_t* row, std::int32_t w, int pixelBytes,
-             std::vector<std::uint8_t>& buf) {
-    auto same = [&](std::int32_t a, std::int32_t b) {
-        return std::memcmp(&row[a * pixelBytes], &row[b * pixelBytes], pixelBytes) == 0;
+// One row of N-byte pixels as run-length packets; packets stay within one row, as most readers
+// expect. The pixel size is a constant so that comparing two pixels compiles to one load each.
+template <int N>
+void PackRowOf(const std::uint8_t* row, std::int32_t w, std::vector<std::uint8_t>& buf) {
+    auto same = [row](std::int32_t a, std::int32_t b) {
+        return std::memcmp(row + a * N, row + b * N, N) == 0;
     };
     std::int32_t x = 0;
     while (x < w) {
@@ -226,15 +227,29 @@ void PackRow(const std::uint8_t* row, std::int32_t w, int pixelBytes,
         while (x + run < w && run < 128 && same(x, x + run)) ++run;
         if (run >= 2) {
             buf.push_back(static_cast<std::uint8_t>(0x80 | (run - 1)));
-            buf.insert(buf.end(), row + x * pixelBytes, row + (x + 1) * pixelBytes);
+            buf.insert(buf.end(), row + x * N, row + (x + 1) * N);
             x += run;
             continue;
         }
         std::int32_t lit = 1;
         while (x + lit < w && lit < 128 && !(x + lit + 1 < w && same(x + lit, x + lit + 1))) ++lit;
         buf.push_back(static_cast<std::uint8_t>(lit - 1));
-        buf.insert(buf.end(), row + x * pixelBytes, row + (x + lit) * pixelBytes);
+        buf.insert(buf.end(), row + x * N, row + (x + lit) * N);
         x += lit;
+    }
+}
+
+void PackRow(const std::uint8_t* row, std::int32_t w, int pixelBytes,
+             std::vector<std::uint8_t>& buf) {
+    switch (pixelBytes) {
+        case 1:
+            return PackRowOf<1>(row, w, buf);
+        case 2:
+            return PackRowOf<2>(row, w, buf);
+        case 3:
+            return PackRowOf<3>(row, w, buf);
+        default:
+            return PackRowOf<4>(row, w, buf);
     }
 }
 
