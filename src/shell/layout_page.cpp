@@ -75,6 +75,8 @@ CLayoutObjPage::CLayoutObjPage(CommandTable* commands, QWidget* parent)
     layout->addWidget(groups[0]);
     layout->addWidget(groups[1]);
     layout->addStretch(1);
+    // Wide enough for the panel's caption to show in full.
+    setMinimumWidth(136);
 }
 
 CImageButton* CLayoutObjPage::button(int commandId) const {
