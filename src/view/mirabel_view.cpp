@@ -348,7 +348,7 @@ void CMirabelView::mousePressEvent(QMouseEvent* event) {
 void CMirabelView::mouseMoveEvent(QMouseEvent* event) {
     const QPoint client = event->position().toPoint();
     if (tool_) tool_->OnMouseMove(*this, MakeEvent(client, event->buttons(), event->modifiers()));
-    if ((event->buttons() & Qt::LeftButton) && tool_ && tool_->AutoScrolls()) AutoScroll(client);
+    if ((event->buttons() & Qt::LeftButton) && tool_ && tool_->autoScrolls()) AutoScroll(client);
     ShowStatus(client);
     UpdatePointer(client);
 }
@@ -371,7 +371,7 @@ void CMirabelView::mouseDoubleClickEvent(QMouseEvent* event) {
     if (tool_) {
         if (event->button() == Qt::LeftButton)
             tool_->OnDoubleClick(*this, e);
-        else if (event->button() == Qt::RightButton)
+        else if (event->button() == Qt::RightButton)  // the second press of a right double-click
             tool_->OnRightDown(*this, e);
     }
     UpdatePointer(client);

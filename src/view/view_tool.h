@@ -67,7 +67,7 @@ public:
 
     virtual PointerShape Pointer(const PointerQuery&) const { return PointerShape::Arrow; }
     // Whether a pointer move with the left button held scrolls the view past its edges now.
-    virtual bool AutoScrolls() const { return false; }
+    virtual bool autoScrolls() const { return false; }
     virtual OptionsPageRequest optionsPage() const { return {}; }
 
     // Drawn over every fresh repaint of the view (a rubber band the tool shows).

@@ -304,7 +304,7 @@ TEST_F(ViewTest, SelectionFigureShowsWhereItsMaskIsBlack) {
 class ScrollingTool : public CViewTool {
 public:
     bool scrolls = false;
-    bool AutoScrolls() const override { return scrolls; }
+    bool autoScrolls() const override { return scrolls; }
 };
 
 TEST_F(ViewTest, AutoScrollWhileDraggingObjectsPastTheEdge) {

@@ -14,8 +14,7 @@
 namespace mirabel {
 namespace {
 
-// Notes every call with the mode it saw nothing of; answers the pointer and auto-scroll it is
-// told to.
+// Notes every call it gets; answers the pointer, auto-scroll and options page it is told to.
 class RecordingTool : public CViewTool {
 public:
     explicit RecordingTool(std::vector<std::string>* log) : log_(log) {}
@@ -48,7 +47,7 @@ public:
         queries.push_back(q);
         return shape;
     }
-    bool AutoScrolls() const override { return scrolls; }
+    bool autoScrolls() const override { return scrolls; }
     OptionsPageRequest optionsPage() const override { return page; }
 
 private:

@@ -26,7 +26,7 @@ public:
     PointerShape Pointer(const PointerQuery&) const override {
         return dragging_ ? PointerShape::DragObjects : PointerShape::Arrow;
     }
-    bool AutoScrolls() const override { return dragging_; }
+    bool autoScrolls() const override { return dragging_; }
     OptionsPageRequest optionsPage() const override { return {OptionsPage::Layout, 0}; }
 
     // Armed by a press on an object with something selected, until the button comes up.
