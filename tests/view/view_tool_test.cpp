@@ -58,10 +58,18 @@ private:
     std::vector<std::string>* log_;
 };
 
+// A document that counts the objects panel's selection notices.
+class CountingDoc : public CMirabelDoc {
+public:
+    using CMirabelDoc::CMirabelDoc;
+    int selectionNotices = 0;
+    void ObjectSelectionChanged() override { ++selectionNotices; }
+};
+
 class ViewToolTest : public ::testing::Test {
 protected:
     testing::DocEnvironment env;
-    CMirabelDoc doc{env.context};
+    CountingDoc doc{env.context};
     std::vector<std::string> log;
     std::unique_ptr<CMirabelView> view;
 
@@ -232,6 +240,7 @@ TEST_F(ViewToolTest, TheContextReachesTheDocumentAndThePanel) {
     QTest::mouseClick(port(), Qt::LeftButton, Qt::NoModifier, QPoint(20, 20));
     EXPECT_TRUE(doc.IsModified());
     EXPECT_EQ(doc.history().UndoCount(), 1u);
+    EXPECT_EQ(doc.selectionNotices, 1);
     EXPECT_EQ(refreshed, 1);
     EXPECT_EQ(static_cast<ToolContext&>(*view).colors().background, 0x00FF00u);
 }
