@@ -59,7 +59,8 @@ public:
     // The picture rectangle in view coordinates (right and bottom exclusive).
     QRect pictureRect() const { return pictureRect_; }
     QPoint scrollPosition() const;
-    // Conversions offered to the tools; divisions truncate toward zero.
+    // Conversions between the three coordinate spaces (a tool gets its events converted);
+    // divisions truncate toward zero.
     QPoint ClientToView(QPoint p) const { return p + scrollPosition(); }
     QPoint ViewToClient(QPoint p) const { return p - scrollPosition(); }
     QPoint ViewToPicture(QPoint v) const;
