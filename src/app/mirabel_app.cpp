@@ -15,6 +15,7 @@
 #include "shell/layout_page.h"
 #include "shell/main_frame.h"
 #include "shell/preferences_dialog.h"
+#include "view/options_page.h"
 
 namespace mirabel {
 
@@ -62,7 +63,7 @@ bool CMirabelApp::InitInstance(const QStringList& arguments) {
     frame->SetCanClose([this] { return !template_ || template_->PrepareToCloseAll(); });
     if (env_.frameSettings) frame->recentFiles().Load(*env_.frameSettings);
     // The options panel starts with the layout page, the page of the default mode.
-    frame->InstallOptionsPage(1, new CLayoutObjPage(&commands_));
+    frame->InstallOptionsPage(int(OptionsPage::Layout), new CLayoutObjPage(&commands_));
     if (template_) frame->WatchTemplate(template_.get());
     RegisterCommands();
 

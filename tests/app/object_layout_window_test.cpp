@@ -69,8 +69,8 @@ protected:
 TEST_F(WindowTest, TheOptionsPanelStartsWithTheLayoutPageAndItsButtonsWork) {
     COptionsPanelBar* panel = app->mainFrame()->optionsPanel();
     ASSERT_NE(panel, nullptr);
-    EXPECT_EQ(panel->shownKind(), 1);
-    auto* page = qobject_cast<CLayoutObjPage*>(panel->page(1));
+    EXPECT_EQ(panel->shownKind(), OptionsPage::Layout);
+    auto* page = qobject_cast<CLayoutObjPage*>(panel->page(OptionsPage::Layout));
     ASSERT_NE(page, nullptr);
     EXPECT_TRUE(page->isVisible());
 
