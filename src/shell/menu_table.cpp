@@ -144,7 +144,11 @@ const std::vector<int>& DrawingToolbarCommands() {
 }
 
 const std::vector<Accelerator>& ToolKeys() {
-    static const std::vector<Accelerator> keys = {{cmd::kToolDefault, QKeySequence(Qt::Key_V)}};
+    static const std::vector<Accelerator> keys = {
+        {cmd::kToolDefault, QKeySequence(Qt::Key_V)},
+        {cmd::kToolPencil, QKeySequence(Qt::Key_P)},
+        {cmd::kToolErase, QKeySequence(Qt::Key_E)},
+    };
     return keys;
 }
 
@@ -234,8 +238,8 @@ QString CommandPrompt(int id) {
         {cmd::kToolLassoSelect, QStringLiteral("Lasso selection\nLasso Selection")},
         {cmd::kToolMagicWand, QStringLiteral("Magic wand selection\nMagic Wand Selection")},
         {cmd::kToolText, QStringLiteral("Text\nText")},
-        {cmd::kToolPencil, QStringLiteral("Pencil\nPencil")},
-        {cmd::kToolErase, QStringLiteral("Erase\nErase")},
+        {cmd::kToolPencil, QStringLiteral("Pencil\nPencil (P)")},
+        {cmd::kToolErase, QStringLiteral("Erase\nErase (E)")},
         {cmd::kToolFloodFill, QStringLiteral("Flood fill\nFlood Fill")},
         {cmd::kToolPickColor, QStringLiteral("Pick color\nPick Color")},
         {cmd::kToolRectangle, QStringLiteral("Rectangle\nRectangle")},

@@ -1,6 +1,8 @@
 #include "view/tools/tool_factory.h"
 
 #include "view/tools/default_tool.h"
+#include "view/tools/eraser_tool.h"
+#include "view/tools/pencil_tool.h"
 
 namespace mirabel {
 
@@ -8,6 +10,10 @@ std::unique_ptr<CViewTool> CreateTool(ToolMode mode) {
     switch (mode) {
         case ToolMode::Default:
             return std::make_unique<DefaultTool>();
+        case ToolMode::Pencil:
+            return std::make_unique<PencilTool>();
+        case ToolMode::Erase:
+            return std::make_unique<EraserTool>();
         default:
             return nullptr;
     }
