@@ -15,6 +15,8 @@
 #include "platform/framework/command_table.h"
 #include "shell/main_frame.h"
 #include "shell/menu_table.h"
+#include "shell/options_panel.h"
+#include "shell/pick_color_page.h"
 #include "view/mirabel_view.h"
 #include "view/tools/tool_commands.h"
 #include "view/tools/tool_factory.h"
@@ -64,6 +66,21 @@ CDocTemplate::ViewFactory DocumentKind::viewFactory() {
             if (frame && frame->backColorButton())
                 colors.background = std::uint32_t(frame->backColorButton()->colorRef());
             return colors;
+        });
+        // The colour picker sets the colour buttons and shows its samples on its page.
+        view->SetColorSink([this](bool foreground, std::uint32_t colorRef) {
+            CMainFrame* frame = frame_();
+            CColorButton* button = !frame       ? nullptr
+                                   : foreground ? frame->foreColorButton()
+                                                : frame->backColorButton();
+            if (button) button->SetColorRef(int(colorRef));
+        });
+        view->SetSampleSink([this](std::uint32_t pixel) {
+            CMainFrame* frame = frame_();
+            if (!frame || !frame->optionsPanel()) return;
+            if (auto* page = qobject_cast<CPickColorPage*>(
+                    frame->optionsPanel()->page(OptionsPage::PickColor)))
+                page->ShowColor(pixel);
         });
         view->SetTool(ToolMode::Default, CreateTool(ToolMode::Default));
         // The tool keys work while the view (not a text field elsewhere) has the focus.

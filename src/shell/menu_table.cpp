@@ -148,6 +148,8 @@ const std::vector<Accelerator>& ToolKeys() {
         {cmd::kToolDefault, QKeySequence(Qt::Key_V)},
         {cmd::kToolPencil, QKeySequence(Qt::Key_P)},
         {cmd::kToolErase, QKeySequence(Qt::Key_E)},
+        {cmd::kToolFloodFill, QKeySequence(Qt::Key_G)},
+        {cmd::kToolPickColor, QKeySequence(Qt::Key_I)},
     };
     return keys;
 }
@@ -240,8 +242,8 @@ QString CommandPrompt(int id) {
         {cmd::kToolText, QStringLiteral("Text\nText")},
         {cmd::kToolPencil, QStringLiteral("Pencil\nPencil (P)")},
         {cmd::kToolErase, QStringLiteral("Erase\nErase (E)")},
-        {cmd::kToolFloodFill, QStringLiteral("Flood fill\nFlood Fill")},
-        {cmd::kToolPickColor, QStringLiteral("Pick color\nPick Color")},
+        {cmd::kToolFloodFill, QStringLiteral("Flood fill\nFlood Fill (G)")},
+        {cmd::kToolPickColor, QStringLiteral("Pick color\nPick Color (I)")},
         {cmd::kToolRectangle, QStringLiteral("Rectangle\nRectangle")},
         {cmd::kToolEllipse, QStringLiteral("Ellipse\nEllipse")},
         {cmd::kToolPolygon, QStringLiteral("Polygon\nPolygon")},

@@ -50,6 +50,11 @@ public:
     }
     // Where the tools read the foreground and background colours.
     void SetColorSource(std::function<ToolColors()> source) { colors_ = std::move(source); }
+    // Where the colour picker's new colours and its samples go.
+    void SetColorSink(std::function<void(bool, std::uint32_t)> sink) {
+        colorSink_ = std::move(sink);
+    }
+    void SetSampleSink(std::function<void(std::uint32_t)> sink) { sampleSink_ = std::move(sink); }
 
     // Where the status text " x=%d y=%d" goes.
     void SetCoordinatesSink(std::function<void(const QString&)> sink) {
@@ -108,6 +113,12 @@ public:
     CPicture* picture() override { return doc_.data(); }
     void RecordAction(std::unique_ptr<CUndoAction> action) override;
     ToolColors colors() const override;
+    void SetToolColor(bool foreground, std::uint32_t colorRef) override {
+        if (colorSink_) colorSink_(foreground, colorRef);
+    }
+    void ShowSampledColor(std::uint32_t pixel) override {
+        if (sampleSink_) sampleSink_(pixel);
+    }
     AppSettings* settings() override;
     UiServices* ui() override;
     void ObjectSelectionChanged() override;
@@ -147,6 +158,8 @@ private:
     std::unique_ptr<CViewTool> retired_;
     std::function<void(OptionsPageRequest)> optionsPage_;
     std::function<ToolColors()> colors_;
+    std::function<void(bool, std::uint32_t)> colorSink_;
+    std::function<void(std::uint32_t)> sampleSink_;
     QRect pictureRect_;
     QSize extent_;
     std::unique_ptr<SelectionRegion> area_;

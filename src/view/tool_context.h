@@ -48,6 +48,10 @@ public:
     virtual void SetFloatingImage(const FloatingImage& floating) = 0;
 
     virtual ToolColors colors() const = 0;
+    // The colour picker's results: a new foreground or background colour (0x00BBGGRR), and the
+    // colour sampled under the pointer (0xAARRGGBB) for its options page.
+    virtual void SetToolColor(bool /*foreground*/, std::uint32_t /*colorRef*/) {}
+    virtual void ShowSampledColor(std::uint32_t /*pixel*/) {}
     // Null when the view runs without them (a bare view in a test).
     virtual AppSettings* settings() = 0;
     virtual UiServices* ui() = 0;

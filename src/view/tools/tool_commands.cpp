@@ -14,7 +14,9 @@ void RegisterToolCommands(CommandTable& commands, ActiveView active) {
     };
     static constexpr Row kRows[] = {{cmd::kToolDefault, ToolMode::Default},
                                     {cmd::kToolPencil, ToolMode::Pencil},
-                                    {cmd::kToolErase, ToolMode::Erase}};
+                                    {cmd::kToolErase, ToolMode::Erase},
+                                    {cmd::kToolFloodFill, ToolMode::FloodFill},
+                                    {cmd::kToolPickColor, ToolMode::PickColor}};
     for (const Row& row : kRows) {
         if (!CreateTool(row.mode)) continue;
         const ToolMode mode = row.mode;

@@ -2,7 +2,9 @@
 
 #include "view/tools/default_tool.h"
 #include "view/tools/eraser_tool.h"
+#include "view/tools/flood_fill_tool.h"
 #include "view/tools/pencil_tool.h"
+#include "view/tools/pick_color_tool.h"
 
 namespace mirabel {
 
@@ -14,6 +16,10 @@ std::unique_ptr<CViewTool> CreateTool(ToolMode mode) {
             return std::make_unique<PencilTool>();
         case ToolMode::Erase:
             return std::make_unique<EraserTool>();
+        case ToolMode::FloodFill:
+            return std::make_unique<FloodFillTool>();
+        case ToolMode::PickColor:
+            return std::make_unique<PickColorTool>();
         default:
             return nullptr;
     }
