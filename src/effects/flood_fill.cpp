@@ -28,6 +28,7 @@ public:
                 for (std::int64_t x = c.left; x < c.right; ++x) inside_[y * w + x] = 1;
         }
     }
+    bool limited() const { return !inside_.empty(); }
     bool operator()(std::int32_t x, std::int32_t y) const {
         return inside_.empty() || inside_[static_cast<std::size_t>(y) * w_ + x];
     }
@@ -37,37 +38,54 @@ private:
     std::vector<std::uint8_t> inside_;
 };
 
-// Depth-first fill over 4-connected pixels (below, right, above, left), one visited bit per
-// pixel, a stack grown in steps of 100 points. The seed is filled without a test.
+// Fills the 4-connected area of qualifying pixels around the seed (the seed itself is filled
+// without a test), one visited bit per pixel. The area is found span by span: each span of a row
+// is filled at once and seeds the runs above and below it. Which pixels get filled depends only
+// on the pixels' original values, so the result is that of any other walk over the area.
 template <typename Matches, typename Fill>
 std::int64_t ConnectedFill(const Dib32View& v, Point seed, const AreaTest& inArea, Matches matches,
                            Fill fill) {
-    const std::size_t n = static_cast<std::size_t>(v.width) * v.height;
-    std::vector<std::uint64_t> visited((n + 63) / 64, 0);
-    auto visit = [&](std::int32_t x, std::int32_t y) {
-        const std::size_t i = static_cast<std::size_t>(y) * v.width + x;
-        const std::uint64_t bit = std::uint64_t{1} << (i & 63);
-        if (visited[i >> 6] & bit) return false;
-        visited[i >> 6] |= bit;
-        return true;
+    const std::int32_t w = v.width;
+    std::vector<std::uint64_t> visited((static_cast<std::size_t>(w) * v.height + 63) / 64, 0);
+    std::uint64_t* bits = visited.data();
+    auto seen = [bits, w](std::int32_t x, std::int32_t y) {
+        const std::size_t i = static_cast<std::size_t>(y) * w + x;
+        return (bits[i >> 6] >> (i & 63)) & 1;
+    };
+    auto mark = [bits, w](std::int32_t x, std::int32_t y) {
+        const std::size_t i = static_cast<std::size_t>(y) * w + x;
+        bits[i >> 6] |= std::uint64_t{1} << (i & 63);
+    };
+    const bool anyArea = inArea.limited();
+    auto ok = [&](const std::uint32_t* row, std::int32_t x, std::int32_t y) {
+        return matches(row[x]) && !seen(x, y) && (!anyArea || inArea(x, y));
     };
     std::vector<Point> stack;
     stack.reserve(100);
-    visit(seed.x, seed.y);
-    stack.push_back(seed);
     std::int64_t filled = 0;
-    static constexpr Point kSteps[] = {{0, 1}, {1, 0}, {0, -1}, {-1, 0}};
+    bool first = true;
+    stack.push_back(seed);
     while (!stack.empty()) {
         const Point p = stack.back();
         stack.pop_back();
-        fill(v.Row(p.y)[p.x]);
-        ++filled;
-        for (const Point d : kSteps) {
-            const std::int32_t x = p.x + d.x, y = p.y + d.y;
-            if (!v.Contains(x, y) || !inArea(x, y) || !visit(x, y)) continue;
-            if (!matches(v.Row(y)[x])) continue;
-            if (stack.size() == stack.capacity()) stack.reserve(stack.capacity() + 100);
-            stack.push_back({x, y});
+        std::uint32_t* row = v.Row(p.y);
+        if (!first && !ok(row, p.x, p.y)) continue;
+        first = false;
+        std::int32_t left = p.x, right = p.x;
+        mark(p.x, p.y);
+        while (left > 0 && ok(row, left - 1, p.y)) mark(--left, p.y);
+        while (right + 1 < w && ok(row, right + 1, p.y)) mark(++right, p.y);
+        for (std::int32_t x = left; x <= right; ++x) fill(row[x]);
+        filled += right - left + 1;
+        for (const std::int32_t y : {p.y + 1, p.y - 1}) {
+            if (y < 0 || y >= v.height) continue;
+            const std::uint32_t* next = v.Row(y);
+            bool inRun = false;
+            for (std::int32_t x = left; x <= right; ++x) {
+                const bool good = ok(next, x, y);
+                if (good && !inRun) stack.push_back({x, y});
+                inRun = good;
+            }
         }
     }
     return filled;
@@ -107,7 +125,10 @@ std::int64_t FloodFillColor(std::uint8_t* dib32, Point seed, std::int32_t tolera
         return AlphaOf(px) > 0 && r >= rl && r <= rh && g >= gl && g <= gh && b >= bl && b <= bh;
     };
     const std::uint32_t upper = PixelOf(color, alpha);
-    auto fill = [upper](std::uint32_t& px) { px = OverExact(px, upper); };
+    // Full opacity simply replaces the pixel, as the exact "over" would.
+    auto fill = [upper, alpha](std::uint32_t& px) {
+        px = alpha == 255 ? upper : OverExact(px, upper);
+    };
     const AreaTest inArea(v.width, v.height, region);
     return connected ? ConnectedFill(v, seed, inArea, matches, fill)
                      : GlobalFill(v, inArea, matches, fill);

@@ -54,19 +54,26 @@ std::vector<std::int32_t> Changes(const StrokeMask& mask, std::int32_t amount, s
                 sum[static_cast<std::size_t>(y) * sw + x + 1] + rowCount;
         }
     }
-    auto at = [&](std::int32_t x, std::int32_t y) {
-        x = std::clamp(x, 0, w);
-        y = std::clamp(y, 0, h);
-        return sum[static_cast<std::size_t>(y) * sw + x];
-    };
+    // Window edges clamped to the mask, per column and per row, computed once.
     const std::int32_t half = k / 2;
+    std::vector<std::int32_t> left(w), right(w);
+    for (std::int32_t x = 0; x < w; ++x) {
+        left[x] = std::clamp(x - half, 0, w);
+        right[x] = std::clamp(x - half + k, 0, w);
+    }
+    // floor(n * amount / k^2) for every possible count n, exactly.
+    std::vector<std::int32_t> byCount(static_cast<std::size_t>(k2) + 1);
+    for (std::int64_t n = 0; n <= k2; ++n)
+        byCount[static_cast<std::size_t>(n)] = static_cast<std::int32_t>(n * amount / k2);
     for (std::int32_t y = 0; y < h; ++y) {
-        const std::int32_t y0 = y - half, y1 = y0 + k;
+        const std::int32_t* top =
+            sum.data() + static_cast<std::size_t>(std::clamp(y - half, 0, h)) * sw;
+        const std::int32_t* bottom =
+            sum.data() + static_cast<std::size_t>(std::clamp(y - half + k, 0, h)) * sw;
+        std::int32_t* out = change.data() + static_cast<std::size_t>(y) * w;
         for (std::int32_t x = 0; x < w; ++x) {
-            const std::int32_t x0 = x - half, x1 = x0 + k;
-            const std::int64_t n = at(x1, y1) - at(x0, y1) - at(x1, y0) + at(x0, y0);
-            change[static_cast<std::size_t>(y) * w + x] =
-                static_cast<std::int32_t>(n * amount / k2);
+            const std::int32_t x0 = left[x], x1 = right[x];
+            out[x] = byCount[static_cast<std::size_t>(bottom[x1] - bottom[x0] - top[x1] + top[x0])];
         }
     }
     return change;
