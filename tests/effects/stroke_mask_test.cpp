@@ -2,6 +2,9 @@
 // the dot of a click, the cut at the selected area's edge and the guide; the seed fills' cases.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <vector>
+
 #include "dib/dib.h"
 #include "effects/flood_fill.h"
 #include "effects/stroke_mask.h"
@@ -199,6 +202,70 @@ TEST(FloodFillTest, TransparentFillReplacesTransparentPixelsOnly) {
     View32(e.get()).Row(4)[1] = 0xFF000000;
     const AreaRects left = {Rect{0, 0, 4, 8}};
     EXPECT_EQ(FloodFillTransparent(e.get(), {0, 0}, false, 0, 255, &left), 30);
+}
+
+// The depth-first walk over 4-connected neighbours (below, right, above, left) with a visited
+// set, pixel by pixel: the fill must reach exactly the pixels this reaches.
+void ReferenceConnectedFill(std::uint8_t* dib, Point seed, bool transparent, int t,
+                            std::uint32_t upper, const AreaRects* area) {
+    const Dib32View v = View32(dib);
+    const std::uint32_t s = v.Row(seed.y)[seed.x];
+    auto inArea = [&](int x, int y) {
+        if (!area) return true;
+        for (const Rect& r : *area)
+            if (r.Contains(x, y)) return true;
+        return false;
+    };
+    auto near = [t](std::uint32_t a, std::uint32_t b, int shift) {
+        return std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)) <= t;
+    };
+    auto matches = [&](std::uint32_t px) {
+        if (transparent) return AlphaOf(px) == 0;
+        return AlphaOf(px) > 0 && near(px, s, 16) && near(px, s, 8) && near(px, s, 0);
+    };
+    std::vector<bool> visited(std::size_t(v.width) * v.height);
+    std::vector<Point> stack{seed};
+    visited[std::size_t(seed.y) * v.width + seed.x] = true;
+    while (!stack.empty()) {
+        const Point p = stack.back();
+        stack.pop_back();
+        std::uint32_t& px = v.Row(p.y)[p.x];
+        px = transparent ? upper : OverExact(px, upper);
+        for (const Point d : {Point{0, 1}, Point{1, 0}, Point{0, -1}, Point{-1, 0}}) {
+            const int x = p.x + d.x, y = p.y + d.y;
+            if (!v.Contains(x, y) || !inArea(x, y)) continue;
+            if (visited[std::size_t(y) * v.width + x]) continue;
+            visited[std::size_t(y) * v.width + x] = true;
+            if (matches(v.Row(y)[x])) stack.push_back({x, y});
+        }
+    }
+}
+
+TEST(FloodFillTest, ConnectedFillsReachWhatTheDepthFirstWalkReaches) {
+    std::uint32_t state = 12345;
+    auto next = [&state] { return state = state * 1103515245u + 12345u; };
+    const AreaRects area = {Rect{3, 2, 40, 20}, Rect{10, 20, 25, 31}};
+    for (int round = 0; round < 12; ++round) {
+        DibPtr image = CreateFilledDib(47, 33, 0, 0);
+        const Dib32View v = View32(image.get());
+        static constexpr std::uint32_t kColours[] = {0xFFFFFFFF, 0xFFF0F0F0, 0xFF000000, 0x00FFFFFF,
+                                                     0x80FFFFFF};
+        for (int y = 0; y < 33; ++y)
+            for (int x = 0; x < 47; ++x) v.Row(y)[x] = kColours[(next() >> 16) % 5];
+        const bool transparent = round % 2 == 1;
+        const AreaRects* limit = round % 3 == 2 ? &area : nullptr;
+        Point seed{12, 12};
+        v.Row(seed.y)[seed.x] = transparent ? 0x00FFFFFF : 0xFFFFFFFF;
+        DibPtr expected = CopyDib(image.get());
+        const std::uint8_t alpha = round % 4 < 2 ? 255 : 100;
+        const std::uint32_t upper = (std::uint32_t{alpha} << 24) | 0x0000FF;
+        ReferenceConnectedFill(expected.get(), seed, transparent, 20, upper, limit);
+        if (transparent)
+            FloodFillTransparent(image.get(), seed, true, 0xFF0000, alpha, limit);
+        else
+            FloodFillColor(image.get(), seed, 20, true, 0xFF0000, alpha, limit);
+        ASSERT_EQ(std::memcmp(image.get(), expected.get(), 40 + 47 * 33 * 4), 0) << round;
+    }
 }
 
 }  // namespace
