@@ -17,13 +17,14 @@ namespace {
 using Decoder = DibPtr (*)(const std::uint8_t*, std::size_t, ProgressSink*);
 
 DibPtr LoadWith(Decoder decode, const std::string& path, ProgressSink* progress) {
-    std::vector<std::uint8_t> bytes;
+    const auto read = [&](const std::uint8_t* data, std::size_t size) {
+        ReportProgress(progress, 0);
+        DibPtr dib = decode(data, size, progress);
+        if (dib) ReportProgress(progress, 100);
+        return dib;
+    };
     // No supported file of an image within the pixel limit needs more than 2 GiB.
-    if (!ReadWholeFile(path, bytes, std::uint64_t{2} << 30)) return nullptr;
-    ReportProgress(progress, 0);
-    DibPtr dib = decode(bytes.data(), bytes.size(), progress);
-    if (dib) ReportProgress(progress, 100);
-    return dib;
+    return ReadFileWith(path, read, nullptr, std::uint64_t{2} << 30);
 }
 
 }  // namespace
