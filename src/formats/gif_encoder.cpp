@@ -59,7 +59,11 @@ GifEncoder::GifEncoder(const std::uint8_t* image, const std::uint8_t* mask, int 
 
 // After each code: back to the initial size after a clear, else grow once the next free code
 // passes the largest the current size can hold.
-inline void GifEncoder::Codes::Emit(int code) {
+#if defined(__GNUC__)
+[[gnu::always_inline]]
+#endif
+inline void
+GifEncoder::Codes::Emit(int code) {
     acc |= static_cast<std::uint64_t>(code) << accBits;
     accBits += codeSize;
     if (accBits >= 32) {
@@ -106,9 +110,11 @@ const std::uint8_t* GifEncoder::RowIndices(int y) {
     return rb;
 }
 
-void GifEncoder::EncodeRow(const std::uint8_t* row) {
-    Codes c = codes_;
-    int current = current_;
+#if defined(__GNUC__)
+[[gnu::always_inline]]
+#endif
+inline void
+GifEncoder::EncodeRow(Codes& c, int& current, const std::uint8_t* row) {
     HashSlot* slots = table_.data();
     const int w = width_;
     int x = 0;
@@ -152,8 +158,6 @@ void GifEncoder::EncodeRow(const std::uint8_t* row) {
             c.Emit(c.clear);
         }
     }
-    codes_ = c;
-    current_ = current;
 }
 
 void GifEncoder::PutSubBlocks(std::vector<std::uint8_t>& out) const {
@@ -170,8 +174,11 @@ void GifEncoder::Encode(std::vector<std::uint8_t>& out, ProgressSink* progress) 
     // A code takes at most 12 bits per pixel plus the clears, so the run is reserved once.
     const std::size_t capacity = static_cast<std::size_t>(width_) * height_ * 2 + 64;
     stream_.reset(new std::uint8_t[capacity]);
-    codes_.at = stream_.get();
-    codes_.Emit(codes_.clear);
+    // The writer's state lives in locals for the whole image (the row loop is inlined here).
+    Codes c = codes_;
+    int current = -1;
+    c.at = stream_.get();
+    c.Emit(c.clear);
     static constexpr int kStart[4] = {0, 4, 2, 1};
     static constexpr int kStep[4] = {8, 8, 4, 2};
     int rowsDone = 0;
@@ -180,14 +187,15 @@ void GifEncoder::Encode(std::vector<std::uint8_t>& out, ProgressSink* progress) 
         const int start = interlaced_ ? kStart[pass] : 0;
         const int step = interlaced_ ? kStep[pass] : 1;
         for (int y = start; y < height_; y += step) {
-            EncodeRow(RowIndices(y));
+            EncodeRow(c, current, RowIndices(y));
             ++rowsDone;
             if (progress) ReportProgress(progress, rowsDone * 100 / height_);
         }
     }
-    codes_.Emit(current_);
-    codes_.Emit(codes_.clear + 1);  // the end code
-    codes_.Flush();
+    c.Emit(current);
+    c.Emit(c.clear + 1);  // the end code
+    c.Flush();
+    codes_ = c;
     PutSubBlocks(out);
 }
 

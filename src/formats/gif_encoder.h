@@ -24,8 +24,8 @@ public:
 
 private:
     // The code writer: the bits not yet stored, where the next four bytes go, the code size and
-    // the next free code. The row loop works on a local copy, which the stores through the
-    // stream and the table cannot alias.
+    // the next free code. Encode keeps it in a local, which the stores through the stream and
+    // the table cannot alias.
     struct Codes {
         std::uint8_t* at = nullptr;
         std::uint64_t acc = 0;
@@ -40,8 +40,9 @@ private:
 
     // The indices of row y (top-down), read from the image or built in rowBuffer_.
     const std::uint8_t* RowIndices(int y);
-    // Feeds one row's indices to the hash, emitting a code whenever a string ends.
-    void EncodeRow(const std::uint8_t* row);
+    // Feeds one row's indices to the hash, emitting a code whenever a string ends; current is
+    // the code of the string being extended, -1 before the first pixel.
+    void EncodeRow(Codes& c, int& current, const std::uint8_t* row);
     void PutSubBlocks(std::vector<std::uint8_t>& out) const;
 
     const std::uint8_t* pix_;
@@ -55,7 +56,6 @@ private:
     std::vector<std::uint32_t> table_;
     std::vector<std::uint8_t> rowBuffer_;
     Codes codes_;
-    int current_ = -1;  // the code of the string being extended, -1 before the first pixel
 };
 
 }  // namespace mirabel

@@ -41,9 +41,9 @@ public:
     // then fails as a whole.
     bool LimitExceeded() const { return limitExceeded_; }
 
+private:
     struct ImageDescriptor;
 
-private:
     bool ParseHeader();
     bool SkipSubBlocks();
     bool ReadExtension(std::uint8_t& controlFlags, std::uint16_t& delay, int& transparentIndex);

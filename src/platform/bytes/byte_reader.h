@@ -121,7 +121,7 @@ public:
         pos_ += 4;
         return true;
     }
-    // The names the PSD tests read records by: SkipTag, Here and Pos.
+    // SkipTag, Here and Pos under the names the PSD record tests use.
     bool Tag(const char (&tag)[5]) { return SkipTag(tag); }
     const std::uint8_t* Current() const { return Here(); }
     std::size_t Position() const { return Pos(); }
