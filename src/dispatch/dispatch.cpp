@@ -24,7 +24,8 @@ const Row* FindRow(const std::vector<Row>& rows, const std::string& path) {
 
 using CodecLoad = DibPtr (CImage::*)(const std::string&, ProgressSink*);
 
-// The codec's loaders give no reason yet; the failure is passed to them once they take one.
+// The codec's loaders can give a reason, but it is not passed on yet: the command line's error
+// line for the codec's formats stays as it is until that change is decided.
 template <CodecLoad Load>
 bool ReadSingleImage(const std::string& path, CPicture& picture, ProgressSink* progress,
                      Failure* /*failure*/) {
@@ -217,7 +218,7 @@ bool SaveWithCodec(const CPicture& picture, const std::string& path, std::uint32
     DibPtr rgb = ConvertTo24Bit(canvas.dib, nullptr, 0);
     canvas.owned.reset();
     if (!rgb) return Fail(failure, "not enough memory to convert the canvas");
-    // The codec's writer gives no reason yet; the failure is passed to it once it takes one.
+    // The codec writer's reason is not passed on yet, as for the codec's loaders above.
     if (DibPtr palettised = BuildExactPalette(rgb.get())) rgb = std::move(palettised);
     return CImage().SaveImageFile(path, rgb.get(), flags, progress) != 0;
 }
@@ -249,7 +250,7 @@ bool SaveBmp(const CPicture& picture, const std::string& path, BmpColors mode,
     DibPtr reduced = ReduceForBmp(canvas.dib, mode);
     canvas.owned.reset();
     if (!reduced) return Fail(failure, "not enough memory to reduce the colours");
-    // The codec's writer gives no reason yet; the failure is passed to it once it takes one.
+    // The codec writer's reason is not passed on yet, as for the codec's loaders above.
     return CImage().SaveImageFile(path, reduced.get(), 85, progress) != 0;
 }
 

@@ -275,7 +275,7 @@ TEST(FailureReason, FilesThatCannotBeReadOrWritten) {
     Failure folder;
     EXPECT_FALSE(ReadFileWith(
         dir.File(""), [](const std::uint8_t*, std::size_t) { return true; }, &folder));
-    EXPECT_EQ(folder.Reason(), "not a regular file");
+    EXPECT_EQ(folder.Reason(), "cannot open: not a regular file");
 
     CPicture two;
     TwoObjects(two);

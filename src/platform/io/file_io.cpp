@@ -24,12 +24,12 @@ bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& out, std:
     struct stat st {};
     const char* refused = nullptr;
     if (::fstat(fd, &st) != 0)
-        refused = "cannot read the file's size";
+        refused = "cannot open: cannot read the file's size";
     else if (!S_ISREG(st.st_mode))
-        refused = "not a regular file";
+        refused = "cannot open: not a regular file";
     else if (static_cast<std::uint64_t>(st.st_size) > maxBytes ||
              static_cast<std::uint64_t>(st.st_size) > std::numeric_limits<std::size_t>::max() / 2)
-        refused = "file too large";
+        refused = "cannot open: file too large";
     if (refused) {
         ::close(fd);
         return Fail(failure, refused);
@@ -38,7 +38,7 @@ bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& out, std:
         out.resize(static_cast<std::size_t>(st.st_size));
     } catch (const std::bad_alloc&) {
         ::close(fd);
-        return Fail(failure, "not enough memory to read the file");
+        return Fail(failure, "cannot open: not enough memory to hold the file");
     }
     std::size_t done = 0;
     while (done < out.size()) {
