@@ -1,0 +1,107 @@
+#include "formats/dialogs/jpg_export_dialog.h"
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QSignalBlocker>
+#include <QSlider>
+#include <QSpinBox>
+
+#include <algorithm>
+#include <vector>
+
+#include "controls/parse_integer.h"
+#include "controls/range_edit.h"
+#include "dispatch/dispatch.h"
+#include "effects/depth.h"
+#include "platform/codec/codec.h"
+#include "platform/framework/message_box.h"
+#include "platform/settings/settings.h"
+
+namespace mirabel {
+
+namespace {
+constexpr int kIdQuality = 1001;
+}
+
+CJpgExportDialog::CJpgExportDialog(const CPicture& picture, const AppSettings& settings,
+                                   const QString& filter, const QString& defaultExtension,
+                                   const QString& proposed, QWidget* parent)
+    : CExportFileDialog(picture, settings, filter, defaultExtension, proposed, parent) {
+    quality_ = std::clamp(settings.JPGQuality, 1, 100);
+    QWidget* pane = optionsPane();
+    field_ = MakeRangeField(pane, kIdQuality, 1, 100, quality_);
+    field_.edit->setObjectName(QStringLiteral("quality"));
+    slider_ = new QSlider(Qt::Horizontal, pane);
+    slider_->setObjectName(QStringLiteral("qualitySlider"));
+    slider_->setRange(1, 100);
+    slider_->setSingleStep(1);
+    slider_->setPageStep(10);
+    slider_->setTickInterval(10);
+    slider_->setTickPosition(QSlider::TicksBelow);
+    slider_->setValue(quality_);
+
+    auto* grid = new QGridLayout;
+    auto* label = new QLabel(QStringLiteral("Quality:"), pane);
+    label->setBuddy(field_.edit);
+    grid->addWidget(label, 0, 0);
+    grid->addWidget(field_.edit, 0, 1);
+    grid->addWidget(field_.spin, 0, 2);
+    grid->addWidget(new QLabel(QStringLiteral("Best compression"), pane), 1, 0);
+    grid->addWidget(slider_, 1, 1, 1, 2);
+    grid->addWidget(new QLabel(QStringLiteral("Best quality"), pane), 1, 3);
+    optionsLayout()->addLayout(grid);
+
+    // The slider's steps keep inside 1..100; the value becomes the quality and the edit's text.
+    connect(slider_, &QSlider::valueChanged, this, [this](int v) {
+        SetQuality(v);
+        const QSignalBlocker block(field_.spin);
+        field_.edit->setText(QString::number(quality_));
+        field_.spin->setValue(quality_);
+    });
+    // The spin changes only the edit's text; OK takes the text.
+    connect(field_.spin, &QSpinBox::valueChanged, this,
+            [this](int v) { field_.edit->setText(QString::number(v)); });
+}
+
+void CJpgExportDialog::SetQuality(int quality) {
+    quality = std::clamp(quality, 1, 100);
+    if (quality == quality_) return;
+    quality_ = quality;
+    RefreshPreview();
+}
+
+void CJpgExportDialog::accept() {
+    int v = 0;
+    const QString text = field_.edit->text().trimmed();
+    if (!ParseInteger(text, v) || text.isEmpty() || v < 1 || v > 100) {
+        const QString message = QStringLiteral("Please enter an integer between 1 and 100.");
+        if (showError_)
+            showError_(this, message);
+        else
+            AppMessageBox(message, QString(), MessageIcon::Warning, MessageButtons::Ok, this);
+        field_.edit->setFocus();
+        field_.edit->selectAll();
+        return;
+    }
+    quality_ = v;
+    CExportFileDialog::accept();
+}
+
+DibPtr CJpgExportDialog::RenderPreview() const {
+    // What the JPEG writer keeps of the picture: encoded at the quality and decoded again.
+    DibPtr canvas = CExportFileDialog::RenderPreview();
+    if (!canvas) return nullptr;
+    DibPtr rgb = ConvertTo24Bit(canvas.get(), nullptr, 0);
+    if (!rgb) return canvas;
+    std::vector<std::uint8_t> bytes;
+    if (!EncodeJpeg(rgb.get(), quality_, bytes)) return canvas;
+    DibPtr decoded = LoadJpegMemory(bytes.data(), bytes.size());
+    return decoded ? std::move(decoded) : std::move(canvas);
+}
+
+void CJpgExportDialog::StoreOptions(AppSettings& settings) const {
+    CExportFileDialog::StoreOptions(settings);
+    settings.JPGQuality = quality_;
+}
+
+}  // namespace mirabel
