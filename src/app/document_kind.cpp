@@ -36,6 +36,7 @@ DocumentKind::DocumentKind(AppSettings& settings, ObjectNamer& namer,
     context_.settings = &settings;
     context_.namer = &namer;
     context_.ui = &ui_;
+    ui_.SetSettings(&settings);
 }
 
 CDocTemplate::DocumentFactory DocumentKind::documentFactory() {

@@ -5,6 +5,7 @@
 #include "controls/progress_status_bar.h"
 #include "document/new_image_dialog.h"
 #include "document/resize_dialog.h"
+#include "formats/dialogs/browse_image_dialog.h"
 #include "platform/framework/file_dialog.h"
 #include "platform/framework/message_box.h"
 #include "shell/main_frame.h"
@@ -43,7 +44,12 @@ QString QtDocumentUi::AskSaveFileName(const QString& proposed) {
 }
 
 QStringList QtDocumentUi::AskImageFiles() {
-    return GetOpenFileNames(frame_(), QStringLiteral("Add Image File(s)"), openFilter_);
+    if (!settings_)
+        return GetOpenFileNames(frame_(), QStringLiteral("Add Image File(s)"), openFilter_);
+    CBrowseImageDialog dialog(*settings_, QStringLiteral("Add Image File(s)"), openFilter_, true,
+                              frame_());
+    if (dialog.exec() != QDialog::Accepted) return {};
+    return dialog.selectedFiles();
 }
 
 QString QtDocumentUi::AskAviFile(const QString& caption) {
