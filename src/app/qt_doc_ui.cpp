@@ -6,6 +6,7 @@
 #include "document/new_image_dialog.h"
 #include "document/resize_dialog.h"
 #include "formats/dialogs/browse_image_dialog.h"
+#include "formats/dialogs/browse_video_dialog.h"
 #include "platform/framework/file_dialog.h"
 #include "platform/framework/message_box.h"
 #include "shell/main_frame.h"
@@ -53,7 +54,10 @@ QStringList QtDocumentUi::AskImageFiles() {
 }
 
 QString QtDocumentUi::AskAviFile(const QString& caption) {
-    return GetOpenFileName(frame_(), caption, AviOpenFilter());
+    if (!settings_) return GetOpenFileName(frame_(), caption, AviOpenFilter());
+    CBrowseVideoDialog dialog(*settings_, caption, AviOpenFilter(), frame_());
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return QString();
+    return dialog.selectedFiles().first();
 }
 
 bool QtDocumentUi::AskResize(int w0, int h0, bool keepRatio, ResizeChoice& choice) {
