@@ -51,9 +51,15 @@ QRadioButton* CBmpExportDialog::Button(BmpColors mode) const {
 }
 
 DibPtr CBmpExportDialog::RenderPreview() const {
-    DibPtr canvas = CExportFileDialog::RenderPreview();
-    if (!canvas) return nullptr;
-    return ReduceForBmp(canvas.get(), colors_);
+    // True and high colours map each pixel on its own and stay exact at any size; the palette
+    // and grey modes build their palette from the whole picture, so a picture larger than the
+    // preview is reduced at the size it is shown.
+    if (colors_ == BmpColors::kTrueColors || colors_ == BmpColors::kHighColors) {
+        const std::uint8_t* canvas = Canvas();
+        return canvas ? ReduceForBmp(canvas, colors_) : nullptr;
+    }
+    const DibPtr shown = PreviewSizedCanvas();
+    return shown ? ReduceForBmp(shown.get(), colors_) : nullptr;
 }
 
 }  // namespace mirabel

@@ -11,6 +11,8 @@
 #include "formats/dialogs/dib_image.h"
 #include "formats/dialogs/export_preview.h"
 #include "formats/dialogs/save_dialog_setup.h"
+#include "model/composite.h"
+#include "model/dib_convert.h"
 #include "model/picture.h"
 #include "platform/settings/settings.h"
 
@@ -68,7 +70,37 @@ void CExportFileDialog::OnFillColor(int colorRef) {
     RefreshPreview();
 }
 
-DibPtr CExportFileDialog::RenderPreview() const { return ExportCanvas(picture_, fillColor_); }
+const std::uint8_t* CExportFileDialog::Canvas() const {
+    if (!canvas_ || canvasColor_ != fillColor_) {
+        canvas_ = ExportCanvas(picture_, fillColor_);
+        canvasColor_ = fillColor_;
+    }
+    return canvas_.get();
+}
+
+DibPtr CExportFileDialog::PreviewSizedCanvas() const {
+    const std::uint8_t* canvas = Canvas();
+    if (!canvas || !preview_) return canvas ? CopyDib(canvas) : nullptr;
+    const QRect target =
+        FitIntoArea(DibWidth(canvas), DibHeight(canvas), preview_->rect().adjusted(2, 2, -2, -2));
+    if (target.width() == DibWidth(canvas) && target.height() == DibHeight(canvas))
+        return CopyDib(canvas);
+    const QImage scaled =
+        DibToImage(canvas).scaled(target.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    DibPtr small = CreateFilledDib(scaled.width(), scaled.height(), 0, 255);
+    if (!small) return nullptr;
+    const Dib32View view = View32(small.get());
+    for (int y = 0; y < scaled.height(); ++y) {
+        const auto* line = reinterpret_cast<const std::uint32_t*>(scaled.constScanLine(y));
+        std::copy(line, line + scaled.width(), view.Row(y));
+    }
+    return small;
+}
+
+DibPtr CExportFileDialog::RenderPreview() const {
+    const std::uint8_t* canvas = Canvas();
+    return canvas ? CopyDib(canvas) : nullptr;
+}
 
 void CExportFileDialog::RefreshPreview() {
     if (!preview_) return;

@@ -51,6 +51,12 @@ protected:
     const CPicture& picture() const { return picture_; }
     // The picture as the export will write it; the merged canvas unless a format reduces it.
     virtual DibPtr RenderPreview() const;
+    // The merged canvas on the fill colour, kept until the fill colour changes (null when the
+    // picture cannot be merged).
+    const std::uint8_t* Canvas() const;
+    // The canvas at the size the preview shows it, for reductions whose cost grows with the
+    // picture: at that size reducing first and scaling after would show other pixels anyway.
+    DibPtr PreviewSizedCanvas() const;
     // The first showing renders the preview (the options are complete by then).
     void showEvent(QShowEvent* event) override;
 
@@ -60,6 +66,8 @@ private:
 
     const CPicture& picture_;
     std::uint32_t fillColor_ = 0xFFFFFF;
+    mutable DibPtr canvas_;
+    mutable std::uint32_t canvasColor_ = 0;
     QWidget* pane_ = nullptr;
     QVBoxLayout* options_ = nullptr;
     CColorButton* fillButton_ = nullptr;

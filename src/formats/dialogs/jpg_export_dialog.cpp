@@ -89,14 +89,14 @@ void CJpgExportDialog::accept() {
 
 DibPtr CJpgExportDialog::RenderPreview() const {
     // What the JPEG writer keeps of the picture: encoded at the quality and decoded again.
-    DibPtr canvas = CExportFileDialog::RenderPreview();
+    const std::uint8_t* canvas = Canvas();
     if (!canvas) return nullptr;
-    DibPtr rgb = ConvertTo24Bit(canvas.get(), nullptr, 0);
-    if (!rgb) return canvas;
+    DibPtr rgb = ConvertTo24Bit(canvas, nullptr, 0);
+    if (!rgb) return CopyDib(canvas);
     std::vector<std::uint8_t> bytes;
-    if (!EncodeJpeg(rgb.get(), quality_, bytes)) return canvas;
+    if (!EncodeJpeg(rgb.get(), quality_, bytes)) return CopyDib(canvas);
     DibPtr decoded = LoadJpegMemory(bytes.data(), bytes.size());
-    return decoded ? std::move(decoded) : std::move(canvas);
+    return decoded ? std::move(decoded) : CopyDib(canvas);
 }
 
 void CJpgExportDialog::StoreOptions(AppSettings& settings) const {

@@ -81,15 +81,15 @@ QRadioButton* CTiffExportDialog::Button(std::uint32_t code) const {
 }
 
 DibPtr CTiffExportDialog::RenderPreview() const {
-    DibPtr canvas = CExportFileDialog::RenderPreview();
     // The lossless codes keep the picture as it is; JPEG and the bilevel codes change it.
-    if (!canvas ||
-        (compression_ != kTiffJpeg && compression_ != kTiffCcittG3 && compression_ != kTiffCcittG4))
-        return canvas;
-    DibPtr rgb = ConvertTo24Bit(canvas.get(), nullptr, 0);
-    if (!rgb) return canvas;
+    if (compression_ != kTiffJpeg && compression_ != kTiffCcittG3 && compression_ != kTiffCcittG4)
+        return CExportFileDialog::RenderPreview();
+    const std::uint8_t* canvas = Canvas();
+    if (!canvas) return nullptr;
+    DibPtr rgb = ConvertTo24Bit(canvas, nullptr, 0);
+    if (!rgb) return CopyDib(canvas);
     DibPtr written = RoundTrip(rgb.get(), compression_);
-    return written ? std::move(written) : std::move(canvas);
+    return written ? std::move(written) : CopyDib(canvas);
 }
 
 void CTiffExportDialog::StoreOptions(AppSettings& settings) const {

@@ -12,6 +12,7 @@
 #include "controls/digit_edit.h"
 #include "controls/range_edit.h"
 #include "dispatch/dispatch.h"
+#include "effects/depth.h"
 #include "formats/dialogs/bmp_export_dialog.h"
 #include "formats/dialogs/cursor_export_dialog.h"
 #include "formats/dialogs/dialog_driver.h"
@@ -180,6 +181,24 @@ TEST(ExportPanesTest, FittingKeepsSmallImagesAndShrinksLargeOnesCentred) {
     EXPECT_EQ(FitIntoArea(20, 10, area), QRect(40, 35, 20, 10));
     EXPECT_EQ(FitIntoArea(400, 100, area), QRect(0, 27, 100, 25));
     EXPECT_EQ(FitIntoArea(100, 800, QRect(10, 10, 100, 80)), QRect(55, 10, 10, 80));
+}
+
+}  // namespace
+}  // namespace mirabel
+
+namespace mirabel {
+namespace {
+
+// The previews' direct conversion gives the model's colours at every depth.
+TEST(DibToImageTest, MatchesTheModelsConversionAtEveryDepth) {
+    std::vector<DibPtr> blocks;
+    for (int bits : {1, 4, 8, 16, 24}) blocks.push_back(test::MakeTestDib(bits, 29, 13));
+    blocks.push_back(ConvertTo16Bit(test::MakeTestDib(24, 29, 13).get(), nullptr, 0));
+    for (const DibPtr& dib : blocks) {
+        SCOPED_TRACE(DibBitCount(dib.get()));
+        const DibPtr rgba = ConvertToRgba32(dib.get(), nullptr);
+        EXPECT_EQ(DibToImage(dib.get()), DibToImage(rgba.get()));
+    }
 }
 
 }  // namespace
