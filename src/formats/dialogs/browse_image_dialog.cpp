@@ -12,6 +12,7 @@
 
 #include "dispatch/dispatch.h"
 #include "formats/dialogs/dib_image.h"
+#include "formats/dialogs/follow_selection.h"
 #include "platform/framework/file_dialog.h"
 #include "platform/settings/settings.h"
 
@@ -102,7 +103,7 @@ CBrowseImageDialog::CBrowseImageDialog(AppSettings& settings, const QString& cap
     if (auto* grid = qobject_cast<QGridLayout*>(layout()))
         grid->addWidget(frame, 0, grid->columnCount(), grid->rowCount(), 1);
 
-    connect(this, &QFileDialog::currentChanged, this, &CBrowseImageDialog::OnSelectionChanged);
+    FollowSelection(*this, [this](const QString& path) { OnSelectionChanged(path); });
     connect(box_, &QCheckBox::clicked, this, [this] {
         previewOn_ = !previewOn_;
         settings_.PreviewPic = previewOn_ ? 1 : 0;

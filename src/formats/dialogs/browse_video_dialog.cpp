@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "formats/avi_reader.h"
+#include "formats/dialogs/follow_selection.h"
 #include "formats/dialogs/video_player.h"
 #include "platform/framework/file_dialog.h"
 #include "platform/settings/settings.h"
@@ -50,7 +51,7 @@ CBrowseVideoDialog::CBrowseVideoDialog(AppSettings& settings, const QString& cap
     if (auto* grid = qobject_cast<QGridLayout*>(layout()))
         grid->addWidget(frame, 0, grid->columnCount(), grid->rowCount(), 1);
 
-    connect(this, &QFileDialog::currentChanged, this, &CBrowseVideoDialog::OnFileChanged);
+    FollowSelection(*this, [this](const QString& path) { OnFileChanged(path); });
     connect(box_, &QCheckBox::clicked, this, [this] {
         settings_.AutoPlay = settings_.AutoPlay ? 0 : 1;
         if (settings_.AutoPlay)

@@ -98,6 +98,14 @@ TEST_F(BrowseImageTest, ShowsTheFirstImageWithItsSizeAndDepth) {
     EXPECT_EQ(d.widthText(), QString());
     EXPECT_EQ(d.colorsText(), QString());
     EXPECT_TRUE(d.previewArea()->image().isNull());
+
+    // A name typed into the name field previews the file it selects.
+    QLineEdit* name = testing::FileNameEdit(&d);
+    name->setCompleter(nullptr);
+    name->setFocus();
+    QTest::keyClick(name, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(name, QStringLiteral("anim.gif"));
+    EXPECT_EQ(d.widthText(), QStringLiteral("30"));
 }
 
 TEST_F(BrowseImageTest, ThePreviewSwitchFlipsTheSettingAndLoadsNothingWhileOff) {
