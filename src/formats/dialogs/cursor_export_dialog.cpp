@@ -4,6 +4,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollArea>
@@ -22,6 +23,19 @@
 #include "model/picture.h"
 
 namespace mirabel {
+
+namespace {
+
+// The spin beside an edit shows only its arrows; the edit shows the number.
+class SpinArrows : public QSpinBox {
+public:
+    explicit SpinArrows(QWidget* parent) : QSpinBox(parent) {
+        lineEdit()->setVisible(false);
+        setFixedWidth(20);
+    }
+};
+
+}  // namespace
 
 int CursorZoomIn(int zoom) {
     if (zoom >= 1) return std::min(zoom * 2, 16);
@@ -73,10 +87,11 @@ void CHotSpotPreview::paintEvent(QPaintEvent*) {
     painter.drawImage(rect(), image_);
     // The mark: a small cross over the hot spot's pixel, visible on light and dark pixels.
     const QPoint c = ToWidget(hotSpot_) + (zoom_ > 1 ? QPoint(zoom_ / 2, zoom_ / 2) : QPoint());
-    painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
-    painter.setPen(Qt::white);
-    painter.drawLine(c.x() - 5, c.y(), c.x() + 5, c.y());
-    painter.drawLine(c.x(), c.y() - 5, c.x(), c.y() + 5);
+    for (const auto& [color, width] : {std::pair{QColor(Qt::white), 3}, {QColor(Qt::black), 1}}) {
+        painter.setPen(QPen(color, width));
+        painter.drawLine(c.x() - 6, c.y(), c.x() + 6, c.y());
+        painter.drawLine(c.x(), c.y() - 6, c.x(), c.y() + 6);
+    }
 }
 
 void CHotSpotPreview::mousePressEvent(QMouseEvent* event) {
@@ -106,7 +121,7 @@ CCursorExportDialog::CCursorExportDialog(const CPicture& picture, const QString&
                          QSpinBox*& spin) {
         edit = new CDigitEdit(pane);
         edit->SetRange(0, maximum);
-        spin = new QSpinBox(pane);
+        spin = new SpinArrows(pane);
         spin->setRange(0, maximum);
         auto* text = new QLabel(QString::fromLatin1(label), pane);
         text->setBuddy(edit);

@@ -50,6 +50,7 @@ void CExportFileDialog::BuildPane(bool withFill) {
         auto* label = new QLabel(QStringLiteral("Fill Color:"), pane_);
         fillButton_ = new CColorButton(pane_);
         fillButton_->setObjectName(QStringLiteral("fillColor"));
+        fillButton_->setMinimumWidth(80);
         fillButton_->SetColorRef(static_cast<int>(fillColor_));
         label->setBuddy(fillButton_);
         row->addWidget(label);

@@ -31,6 +31,7 @@ CJpgExportDialog::CJpgExportDialog(const CPicture& picture, const AppSettings& s
     QWidget* pane = optionsPane();
     field_ = MakeRangeField(pane, kIdQuality, 1, 100, quality_);
     field_.edit->setObjectName(QStringLiteral("quality"));
+    field_.edit->setMaximumWidth(60);
     slider_ = new QSlider(Qt::Horizontal, pane);
     slider_->setObjectName(QStringLiteral("qualitySlider"));
     slider_->setRange(1, 100);

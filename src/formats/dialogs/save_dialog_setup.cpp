@@ -15,6 +15,8 @@ void SetUpSaveDialog(QFileDialog& dialog, const QString& filter, const QString& 
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setNameFilters(ConvertFilter(filter));
     dialog.setDefaultSuffix(defaultExtension.mid(1));
+    // Room for the file list above an options pane.
+    dialog.resize(680, 660);
     if (proposed.isEmpty()) return;
     const QFileInfo info(proposed);
     if (info.dir().exists()) dialog.setDirectory(info.dir());
