@@ -4,6 +4,7 @@
 
 #include "controls/progress_status_bar.h"
 #include "document/new_image_dialog.h"
+#include "document/object_properties_dialog.h"
 #include "document/resize_dialog.h"
 #include "formats/dialogs/browse_image_dialog.h"
 #include "formats/dialogs/browse_video_dialog.h"
@@ -65,6 +66,13 @@ bool QtDocumentUi::AskResize(int w0, int h0, bool keepRatio, ResizeChoice& choic
     if (dialog.exec() != QDialog::Accepted) return false;
     choice = {dialog.newWidth(), dialog.newHeight(), dialog.keepRatio()};
     return true;
+}
+
+std::unique_ptr<CPropertiesAction> QtDocumentUi::EditObjectProperties(CImageObject& object,
+                                                                      DocumentObserver& document) {
+    CObjectPropertiesDialog dialog(object, document, frame_());
+    dialog.exec();
+    return dialog.TakeAction();
 }
 
 ProgressSink* QtDocumentUi::BeginProgress(const QString& label) {
