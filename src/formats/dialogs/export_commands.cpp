@@ -19,6 +19,7 @@
 #include "formats/gif_writer.h"
 #include "formats/icon_writer.h"
 #include "formats/psd.h"
+#include "platform/codec/image.h"
 #include "platform/framework/command_ids.h"
 #include "platform/framework/command_table.h"
 #include "platform/settings/settings.h"
@@ -39,6 +40,12 @@ std::uint32_t HotSpotValue(Point p) {
 
 std::uint32_t Background(const AppSettings& settings) {
     return static_cast<std::uint32_t>(settings.DefaultBackgroundColor) & 0x00FFFFFFu;
+}
+
+// The flags SaveWithCodec passes on. A .gif name reaches the GIF writer, whose flag is the
+// Interlace setting rather than the command's own flags (85 would otherwise mean interlaced).
+std::uint32_t CodecFlags(const std::string& path, std::uint32_t flags, const AppSettings& s) {
+    return UpperExtension(path) == "GIF" ? (s.Interlace ? 1u : 0u) : flags;
 }
 
 // What the dialog chose besides the settings.
@@ -119,20 +126,24 @@ bool WriteExport(ExportFormat format, const CPicture& picture, const AppSettings
     const Point defaultHotSpot = InitialHotSpot(picture.canvasWidth, picture.canvasHeight);
     switch (format) {
         case ExportFormat::Jpg:
-            return SaveWithCodec(picture, path, static_cast<std::uint32_t>(s.JPGQuality),
+            return SaveWithCodec(picture, path,
+                                 CodecFlags(path, static_cast<std::uint32_t>(s.JPGQuality), s),
                                  defaultHotSpot, progress, Background(s));
         case ExportFormat::Gif:
             return WriteGifFile(picture, path, s.Interlace != 0, ReduceForGif, progress);
         case ExportFormat::Png:
         case ExportFormat::Pcx:
-            return SaveWithCodec(picture, path, 85, defaultHotSpot, progress, Background(s));
+            return SaveWithCodec(picture, path, CodecFlags(path, 85, s), defaultHotSpot, progress,
+                                 Background(s));
         case ExportFormat::Tiff:
-            return SaveWithCodec(picture, path, static_cast<std::uint32_t>(s.TIFFEncodeMode),
+            return SaveWithCodec(picture, path,
+                                 CodecFlags(path, static_cast<std::uint32_t>(s.TIFFEncodeMode), s),
                                  defaultHotSpot, progress, Background(s));
         case ExportFormat::Tga: {
             const std::uint32_t flags =
                 (s.TGAEncodingRLE ? 1u : 0u) | (s.BottomUpOrientation ? 2u : 0u);
-            return SaveWithCodec(picture, path, flags, defaultHotSpot, progress, Background(s));
+            return SaveWithCodec(picture, path, CodecFlags(path, flags, s), defaultHotSpot,
+                                 progress, Background(s));
         }
         case ExportFormat::Ico:
             return WriteIconFile(picture, path, true, 0, progress);

@@ -194,6 +194,26 @@ TEST_F(ExportCommandsTest, OkStoresTheOptionsAndTheWriterUsesThem) {
     EXPECT_EQ(test::ReadBytes(dir.File("t.tga"))[2] & 8, 0);  // no run-length coding
 }
 
+TEST_F(ExportCommandsTest, TheNamesExtensionChoosesTheCodecWriter) {
+    // The PNG command to a .gif name writes a GIF; the JPG command to a .png name a PNG.
+    const std::pair<int, const char*> cases[] = {{cmd::kSaveAsPng, "x.gif"},
+                                                 {cmd::kSaveAsJpg, "x.png"}};
+    for (const auto& [id, name] : cases) {
+        SCOPED_TRACE(name);
+        WhenShown<QFileDialog>([&, name = name](QFileDialog* d) {
+            TypeFileNameAndSave(d, QString::fromStdString(dir.File(name)));
+        });
+        Run(id);
+        const std::string cli = dir.File(std::string("cli-") + name);
+        ASSERT_TRUE(ExportPicture(doc, cli, ExportOptionsFromSettings(env.settings), nullptr));
+        EXPECT_EQ(test::ReadBytes(dir.File(name)), test::ReadBytes(cli));
+    }
+    const auto gif = test::ReadBytes(dir.File("x.gif"));
+    ASSERT_GE(gif.size(), 6u);
+    EXPECT_EQ(std::string(gif.begin(), gif.begin() + 6), "GIF89a");
+    EXPECT_EQ(test::ReadBytes(dir.File("x.png"))[1], 'P');
+}
+
 TEST_F(ExportCommandsTest, BmpColourModeReachesTheWriterAndIsNotKept) {
     WhenShown<QFileDialog>([&](QFileDialog* d) {
         for (QRadioButton* b : d->findChildren<QRadioButton*>())
