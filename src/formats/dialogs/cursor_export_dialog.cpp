@@ -20,22 +20,10 @@
 #include "dispatch/dispatch.h"
 #include "formats/dialogs/dib_image.h"
 #include "formats/dialogs/save_dialog_setup.h"
+#include "formats/dialogs/spin_arrows.h"
 #include "model/picture.h"
 
 namespace mirabel {
-
-namespace {
-
-// The spin beside an edit shows only its arrows; the edit shows the number.
-class SpinArrows : public QSpinBox {
-public:
-    explicit SpinArrows(QWidget* parent) : QSpinBox(parent) {
-        lineEdit()->setVisible(false);
-        setFixedWidth(20);
-    }
-};
-
-}  // namespace
 
 int CursorZoomIn(int zoom) {
     if (zoom >= 1) return std::min(zoom * 2, 16);

@@ -2,6 +2,7 @@
 
 #include <QGridLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QSpinBox>
@@ -10,18 +11,14 @@
 #include <vector>
 
 #include "controls/parse_integer.h"
-#include "controls/range_edit.h"
 #include "dispatch/dispatch.h"
 #include "effects/depth.h"
+#include "formats/dialogs/spin_arrows.h"
 #include "platform/codec/codec.h"
 #include "platform/framework/message_box.h"
 #include "platform/settings/settings.h"
 
 namespace mirabel {
-
-namespace {
-constexpr int kIdQuality = 1001;
-}
 
 CJpgExportDialog::CJpgExportDialog(const CPicture& picture, const AppSettings& settings,
                                    const QString& filter, const QString& defaultExtension,
@@ -29,7 +26,11 @@ CJpgExportDialog::CJpgExportDialog(const CPicture& picture, const AppSettings& s
     : CExportFileDialog(picture, settings, filter, defaultExtension, proposed, parent) {
     quality_ = std::clamp(settings.JPGQuality, 1, 100);
     QWidget* pane = optionsPane();
-    field_ = MakeRangeField(pane, kIdQuality, 1, 100, quality_);
+    // A plain edit: the range is checked on OK, as the dialog's data exchange does.
+    field_.edit = new QLineEdit(QString::number(quality_), pane);
+    field_.spin = new SpinArrows(pane);
+    field_.spin->setRange(1, 100);
+    field_.spin->setValue(quality_);
     field_.edit->setObjectName(QStringLiteral("quality"));
     field_.edit->setMaximumWidth(60);
     slider_ = new QSlider(Qt::Horizontal, pane);

@@ -4,12 +4,19 @@
 
 #include <functional>
 
-#include "document/dialog_fields.h"
 #include "formats/dialogs/export_file_dialog.h"
 
+class QLineEdit;
 class QSlider;
+class QSpinBox;
 
 namespace mirabel {
+
+// The quality's edit and the arrows of its spin.
+struct QualityField {
+    QLineEdit* edit = nullptr;
+    QSpinBox* spin = nullptr;
+};
 
 class CJpgExportDialog : public CExportFileDialog {
     Q_OBJECT
@@ -20,7 +27,7 @@ public:
 
     int quality() const { return quality_; }
     QSlider* slider() const { return slider_; }
-    const RangeField& qualityField() const { return field_; }
+    const QualityField& qualityField() const { return field_; }
     void StoreOptions(AppSettings& settings) const override;
 
     // The range message on OK; replaceable so tests can record it.
@@ -37,7 +44,7 @@ private:
     void SetQuality(int quality);
 
     int quality_ = 85;
-    RangeField field_;
+    QualityField field_;
     QSlider* slider_ = nullptr;
     ShowError showError_;
 };

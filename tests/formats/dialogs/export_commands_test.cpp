@@ -13,7 +13,6 @@
 
 #include "app/export_options.h"
 #include "controls/color_button.h"
-#include "controls/range_edit.h"
 #include "dispatch/format_rows.h"
 #include "formats/dialogs/dialog_driver.h"
 #include "formats/dialogs/export_commands.h"

@@ -8,9 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QLineEdit>
 #include "controls/color_button.h"
 #include "controls/digit_edit.h"
-#include "controls/range_edit.h"
 #include "dispatch/dispatch.h"
 #include "effects/depth.h"
 #include "formats/dialogs/bmp_export_dialog.h"
