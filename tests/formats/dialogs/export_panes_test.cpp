@@ -1,6 +1,7 @@
 // The options panes on their own: the JPG slider's steps, the TIFF and BMP buttons, the preview
 // showing what the writer keeps, the fill colour, and the cursor's hot spot and zoom.
 #include <QCheckBox>
+#include <QLineEdit>
 #include <QRadioButton>
 #include <QSlider>
 #include <QSpinBox>
@@ -8,7 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QLineEdit>
 #include "controls/color_button.h"
 #include "controls/digit_edit.h"
 #include "dispatch/dispatch.h"
