@@ -12,6 +12,7 @@
 #include "formats/dialogs/browse_image_dialog.h"
 #include "formats/dialogs/dialog_driver.h"
 #include "formats/native_format.h"
+#include "model/dib_convert.h"
 #include "platform/settings/settings.h"
 #include "support/codec_test_support.h"
 
@@ -59,9 +60,15 @@ protected:
         QImage photo(64, 48, QImage::Format_RGB32);
         photo.fill(QColor(10, 200, 30));
         ASSERT_TRUE(photo.save(QString::fromStdString(dir.File("photo.jpg"))));
-        CPicture empty;
-        empty.canvasWidth = empty.canvasHeight = 4;
-        ASSERT_TRUE(WritePictureFile(dir.File("native.mrb"), empty, nullptr));
+        CPicture native;
+        native.canvasWidth = native.canvasHeight = 4;
+        auto b = MakeRef<CPixelBuffer>();
+        b->SetDib(ConvertToRgba32(test::MakeSmoothDib(24, 4, 4).get(), nullptr));
+        b->SetName("one");
+        auto o = MakeRef<CImageObject>();
+        o->SetBuffer(b.get());
+        native.objects.AddTail(o.get());
+        ASSERT_TRUE(WritePictureFile(dir.File("native.mrb"), native, nullptr));
     }
     test::TempDir dir;
     AppSettings settings;
