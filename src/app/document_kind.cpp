@@ -8,6 +8,7 @@
 
 #include "controls/progress_status_bar.h"
 #include "document/doc_commands.h"
+#include "effects/dialogs/effect_commands.h"
 #include "platform/framework/child_frame.h"
 #include "platform/framework/command_ids.h"
 #include "platform/framework/command_table.h"
@@ -75,6 +76,8 @@ CMirabelView* DocumentKind::ActiveView() const {
 void DocumentKind::RegisterCommands(CommandTable& commands) {
     RegisterDocumentCommands(commands, [this] { return ActiveDocument(); });
     RegisterViewCommands(commands, [this] { return ActiveView(); });
+    RegisterEffectCommands(
+        commands, [this] { return ActiveDocument(); }, [this]() -> QWidget* { return frame_(); });
     commands.Register(cmd::kFileOpenAvi, [this] { OnOpenAvi(); });
 }
 
