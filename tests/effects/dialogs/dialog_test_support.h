@@ -159,6 +159,12 @@ inline void TypeValue(CRangeEdit* edit, const QString& text) {
     QCoreApplication::processEvents();
 }
 
+// A radio button clicked on its indicator (its widget may be wider than its text).
+inline void ClickRadio(QAbstractButton* button) {
+    QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(6, button->height() / 2));
+    QCoreApplication::processEvents();
+}
+
 // The dialog's OK or Cancel pressed with the mouse.
 inline void Click(QPushButton* button) {
     QTest::mouseClick(button, Qt::LeftButton);
