@@ -82,6 +82,7 @@ void CTransformDlg::RequestPreview() {
     if (finished_) return;
     std::vector<int> parameters = Parameters();
     if (previewed_ && *previewed_ == parameters) return;
+    ++previewCount_;
     Preview();
     previewed_ = std::move(parameters);
 }
@@ -111,7 +112,6 @@ void CTransformDlg::PreviewWith(const Effect& effect) {
             }
             Install(e, std::move(result));
         }
-        ++previewCount_;
     }
     Repaint();
 }

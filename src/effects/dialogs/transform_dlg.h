@@ -42,7 +42,7 @@ public:
     const std::uint8_t* SourceBlock(std::size_t i) const { return entries_[i].source; }
     QPushButton* okButton() const { return ok_; }
     QPushButton* cancelButton() const { return cancel_; }
-    // How many previews computed pixels (repeats with unchanged parameters are skipped).
+    // How many previews ran (a repeat with unchanged parameters is skipped).
     int previewCount() const { return previewCount_; }
 
     void accept() override;
