@@ -176,7 +176,9 @@ public:
         for (const Run& r : runs) {
             if (r.error_occurred || r.run_type != Run::RT_Iteration) continue;
             const double ms = r.GetAdjustedRealTime();
-            const auto [it, added] = fastestMs.emplace(r.benchmark_name(), ms);
+            std::string name = r.benchmark_name();
+            name = name.substr(0, name.find("/min_time"));
+            const auto [it, added] = fastestMs.emplace(name, ms);
             if (!added) it->second = std::min(it->second, ms);
         }
     }
