@@ -46,6 +46,7 @@ CEmbossDialog::CEmbossDialog(CMirabelDoc& doc, QWidget* mainWindow)
     angleRow->addWidget(new QLabel(QStringLiteral("Clockwise:"), azimuthGroup));
     angleRow->addWidget(angle_->edit());
     angleRow->addWidget(angle_->spin());
+    angleRow->addStretch();
     angle_->edit()->setFixedWidth(48);
     azimuthGrid->addLayout(angleRow, 2, 0, 1, 3);
     grid->addWidget(azimuthGroup, 2, 0, 1, 4);

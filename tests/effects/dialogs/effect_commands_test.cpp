@@ -50,8 +50,10 @@ protected:
     // Runs the command; a dialog it opens is looked at and then cancelled with the mouse.
     void RunAndCancel(int id) {
         seen = {};
-        QTimer::singleShot(0, [this] { LookAndCancel(); });
+        QTimer::singleShot(0, &mainWindow, [this] { LookAndCancel(); });
         commands.Execute(id);
+        // Without a dialog the look happens now, finding nothing.
+        QCoreApplication::processEvents();
     }
 
     void LookAndCancel() {
