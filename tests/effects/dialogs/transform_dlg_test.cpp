@@ -2,6 +2,7 @@
 // the kept blocks, Cancel and the title-bar close giving those blocks back, and OK recording one
 // action or, when the parameters mean no change, nothing.
 #include <QGroupBox>
+#include <QGuiApplication>
 
 #include <functional>
 #include <memory>
@@ -321,6 +322,44 @@ TEST_F(EffectDialogTest, AnOutOfRangeNumberIsRefusedWithoutPreview) {
     EXPECT_EQ(d.size()->value(), 1);
     EXPECT_EQ(QApplication::focusWidget(), d.size()->edit());
     d.reject();
+}
+
+// A dialog whose effect notes the pointer shape while it computes.
+class PointerProbeDialog : public CTransformDlg {
+public:
+    using CTransformDlg::CTransformDlg;
+    std::vector<int> shapes;
+    void Run() { RequestPreview(); }
+
+protected:
+    void Preview() override {
+        PreviewWith([this](const std::uint8_t* dib) {
+            const QCursor* c = QGuiApplication::overrideCursor();
+            shapes.push_back(c ? int(c->shape()) : -1);
+            return CopyDib(dib);
+        });
+    }
+    void OnOk() override { FinishUnchanged(); }
+    std::vector<int> Parameters() const override { return {int(shapes.size())}; }
+};
+
+// Computing previews of a large picture shows the wait pointer, and only while computing.
+TEST_F(EffectDialogTest, LargePicturesShowTheWaitPointerWhileComputing) {
+    AddObject(testing::PatternObject(1200, 1000, 5), 0, 0);
+    PointerProbeDialog large(doc, &mainWindow);
+    large.AddSelectedObjects();
+    large.Run();
+    ASSERT_EQ(large.shapes.size(), 3u);
+    for (int shape : large.shapes) EXPECT_EQ(shape, int(Qt::WaitCursor));
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    large.reject();
+
+    PointerProbeDialog small(doc, &mainWindow);
+    small.AddObject(Object(0)->Buffer());
+    small.Run();
+    ASSERT_EQ(small.shapes.size(), 1u);
+    EXPECT_EQ(small.shapes[0], -1);
+    small.reject();
 }
 
 }  // namespace
