@@ -168,7 +168,8 @@ void CTransformDlg::accept() {
     // An edit box holding a typed value checks it when it loses the focus (Enter leaves the focus
     // where it is); a value it refuses keeps the dialog open with the focus back in the box.
     ok_->setFocus(Qt::OtherFocusReason);
-    if (QApplication::focusWidget() != ok_ && isVisible()) return;
+    auto* refused = qobject_cast<CRangeEdit*>(QApplication::focusWidget());
+    if (refused && isAncestorOf(refused)) return;
     OnOk();
 }
 

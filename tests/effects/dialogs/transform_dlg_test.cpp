@@ -310,6 +310,24 @@ TEST_F(EffectDialogTest, EnterInAnEditBoxAppliesTheTypedValue) {
     EXPECT_EQ(UndoLabel(), "Undo Sharpness");
 }
 
+// Enter with a number the edit box refuses shows its error and leaves the dialog open.
+TEST_F(EffectDialogTest, EnterWithARefusedNumberKeepsTheDialogOpen) {
+    CSharpnessDialog d(doc, &mainWindow);
+    Open(d);
+    QString shown;
+    d.amount()->edit()->SetShowError([&](CRangeEdit*, const QString& text) { shown = text; });
+    d.amount()->edit()->setFocus();
+    QTest::keyClick(d.amount()->edit(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(d.amount()->edit(), QStringLiteral("256"));
+    QTest::keyClick(d.amount()->edit(), Qt::Key_Return);
+    EffectDialogTest::Settle();
+    EXPECT_EQ(shown, QStringLiteral("Please input a digital between 0 and 255!"));
+    EXPECT_TRUE(d.isVisible());
+    EXPECT_EQ(UndoCount(), 0u);
+    EXPECT_EQ(QApplication::focusWidget(), d.amount()->edit());
+    d.reject();
+}
+
 // A number outside the range shows the range edit's error and keeps the dialog as it was.
 TEST_F(EffectDialogTest, AnOutOfRangeNumberIsRefusedWithoutPreview) {
     CBlurDialog d(doc, &mainWindow, true);
