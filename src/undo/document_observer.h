@@ -33,6 +33,9 @@ public:
     virtual bool PanelListsAllObjects() const = 0;
     // True when the panel has a row for this object.
     virtual bool PanelListsObject(const CImageObject& object) const = 0;
+    // The objects' selected marks changed outside the panel (a tool picked objects in the
+    // view): the panel's rows follow the marks without touching the document.
+    virtual void ObjectSelectionChanged() {}
 
     // Installs a new selected area in the view (null: no selected area), rebuilds its outline,
     // repaints, and hands back the previous one.
