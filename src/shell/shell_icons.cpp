@@ -10,12 +10,14 @@ static void InitShellResources() { Q_INIT_RESOURCE(shell); }
 
 namespace mirabel {
 
-namespace {
-
-void EnsureResources() {
+void EnsureShellResources() {
     static const bool done = (InitShellResources(), true);
     (void)done;
 }
+
+namespace {
+
+void EnsureResources() { EnsureShellResources(); }
 
 struct IconName {
     const char* file;   // our own, under :/icons/
