@@ -3,10 +3,12 @@
 #include <QApplication>
 #include <QMdiArea>
 #include <QMenu>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
 #include "app/document_kind.h"
+#include "controls/digit_edit.h"
 #include "controls/hover_button.h"
 #include "model/naming.h"
 #include "platform/framework/child_frame.h"
@@ -20,6 +22,7 @@
 #include "shell/objects_panel_bar.h"
 #include "support/doc_test_support.h"
 #include "support/qt_print.h"
+#include "view/mirabel_view.h"
 
 namespace mirabel {
 namespace {
@@ -101,6 +104,51 @@ TEST(ObjectsPanelWiringTest, ThePanelFollowsTheDocumentsAndItsViewItemTheBar) {
     EXPECT_EQ(list->rowCount(), 1);
     EXPECT_TRUE(bar->page()->newButton()->isEnabled());
     EXPECT_TRUE(bar->page()->commandsButton()->isEnabled());
+    frame.mdiArea()->closeAllSubWindows();
+    QApplication::processEvents();
+    CDocument::SetAskSave(nullptr);
+}
+
+TEST(ObjectsPanelWiringTest, SelectionsInTheViewShowInThePanelAndTheOtherWay) {
+    AppSettings settings;
+    ObjectNamer namer;
+    CommandTable commands;
+    CMainFrame frame(&commands);
+    DocumentKind kind(
+        settings, namer, [&frame] { return &frame; }, QString());
+    testing::FakeDocumentUi ui;
+    kind.context().ui = &ui;
+    CDocTemplate docs(QStringLiteral("Mirabel"), kind.documentFactory(), kind.viewFactory());
+    frame.WatchTemplate(&docs);
+    kind.RegisterCommands(commands);
+    CObjectsPanelBar* bar = kind.InstallObjectsPanel(&frame);
+    frame.resize(1200, 800);
+    frame.show();
+    CChildFrame* child = docs.OpenNewDocument();
+    QApplication::processEvents();
+    auto* doc = qobject_cast<CMirabelDoc*>(child->document());
+    auto* view = qobject_cast<CMirabelView*>(child->view());
+    ASSERT_TRUE(doc && view);
+    CObjectsListView* list = bar->list();
+    // A transparent object on top of the white one, selected alone.
+    QTest::mouseClick(bar->page()->newButton(), Qt::LeftButton);
+    ASSERT_EQ(list->rowCount(), 2);
+    EXPECT_TRUE(list->item(0)->isSelected());
+
+    // A click in the picture passes through the transparent object and picks the white one.
+    const QPoint centre = view->pictureRect().center() - view->scrollPosition();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, centre);
+    EXPECT_TRUE(doc->objects.Head()->Selected());
+    EXPECT_FALSE(list->item(0)->isSelected());
+    EXPECT_TRUE(list->item(1)->isSelected());
+    EXPECT_EQ(bar->page()->transparencyEdit()->text(), QStringLiteral("0"));
+
+    // A click on the top row selects the transparent object in the document.
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      list->RowRect(0).topLeft() + QPoint(200, 5));
+    EXPECT_TRUE(doc->objects.Tail()->Selected());
+    EXPECT_FALSE(doc->objects.Head()->Selected());
+    CDocument::SetAskSave([](const QString&) { return SaveAnswer::Discard; });
     frame.mdiArea()->closeAllSubWindows();
     QApplication::processEvents();
     CDocument::SetAskSave(nullptr);
