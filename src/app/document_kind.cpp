@@ -120,8 +120,6 @@ CObjectsPanelBar* DocumentKind::InstallObjectsPanel(CMainFrame* frame) {
     frame->AddPanel(cmd::kViewObjectsPanel, bar, Qt::LeftDockWidgetArea);
     // Wide enough for the page and a row's boxes and details.
     frame->resizeDocks({bar}, {300}, Qt::Horizontal);
-    // The View item's check mark follows the bar, also when its own button closes it.
-    connect(bar, &QDockWidget::visibilityChanged, frame->commands(), &CommandTable::UpdateAll);
     connect(frame, &CMainFrame::childFrameActivated, bar, [bar](CChildFrame* child) {
         bar->DocumentActivated(qobject_cast<CMirabelDoc*>(child->document()));
     });
