@@ -116,7 +116,7 @@ void CImageButton::DrawContent(QPainter& p) {
     if (index_ < 0 || strip.isNull() || (index_ + 1) * 16 > strip.width()) return;
     QPixmap cell = strip.copy(index_ * 16, 0, 16, std::min(16, strip.height()));
     if (!isEnabled()) {
-        // The style reads the palette from the option; without one it would crash.
+        // The style reads the palette from the option; it must not be null.
         QStyleOption option;
         option.initFrom(this);
         cell = style()->generatedIconPixmap(QIcon::Disabled, cell, &option);

@@ -1,7 +1,9 @@
 #include "document/doc_commands.h"
 
+#include "document/layout_commands.h"
 #include "document/mirabel_doc.h"
 #include "document/object_commands.h"
+#include "document/properties_command.h"
 #include "platform/framework/command_ids.h"
 #include "platform/framework/command_table.h"
 
@@ -37,6 +39,16 @@ void RegisterDocumentCommands(CommandTable& commands, ActiveDocument active) {
     RegisterAlways(commands, cmd::kMirrorVertical, active, &CMirabelDoc::OnMirrorVertically);
     RegisterAlways(commands, cmd::kResizeImage, active, &CMirabelDoc::OnResizeImage);
     RegisterObjectCommands(commands, active);
+    commands.Register(
+        cmd::kObjectProperties,
+        [active] {
+            if (CMirabelDoc* doc = active()) OnObjectProperties(*doc);
+        },
+        [active](CommandUi& ui) {
+            CMirabelDoc* doc = active();
+            ui.Enable(doc && doc->CountSelectedVisible() > 0);
+        });
+    RegisterLayoutCommands(commands, active);
 
     commands.Register(
         cmd::kEditUndo,

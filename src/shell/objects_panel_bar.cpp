@@ -5,7 +5,7 @@
 
 #include "document/mirabel_doc.h"
 #include "document/object_commands.h"
-#include "platform/framework/command_ids.h"
+#include "document/properties_command.h"
 #include "platform/framework/command_table.h"
 #include "shell/object_panel_page.h"
 #include "shell/objects_list_view.h"
@@ -31,8 +31,11 @@ CObjectsPanelBar::CObjectsPanelBar(AppSettings* settings, CommandTable* commands
     connect(list_, &CObjectsListView::objectsChanged, this, [this] {
         if (commands_) commands_->UpdateAll();
     });
-    connect(list_, &CObjectsListView::propertiesRequested, this, [this](CImageObject*) {
-        if (commands_) commands_->Execute(cmd::kObjectProperties);
+    // A row's properties box edits that row's object, whatever is selected.
+    connect(list_, &CObjectsListView::propertiesRequested, this, [this](CImageObject* object) {
+        if (CMirabelDoc* doc = list_->document(); doc && object)
+            EditObjectProperties(*doc, *object);
+        if (commands_) commands_->UpdateAll();
     });
     connect(page_, &CObjectPanelPage::showAllChanged, list_, &CObjectsListView::Refill);
     connect(page_, &CObjectPanelPage::thumbnailSizeChosen, list_,

@@ -16,8 +16,8 @@ class CommandTable;
 class CObjectsPanelBar : public QDockWidget {
     Q_OBJECT
 public:
-    // The commands table receives Object > Properties for a row's properties box and re-runs
-    // its rules after every change made in the panel; it may be null.
+    // The commands table re-runs its rules after every change made in the panel; it may be
+    // null.
     CObjectsPanelBar(AppSettings* settings, CommandTable* commands, QWidget* parent = nullptr);
 
     CObjectPanelPage* page() const { return page_; }

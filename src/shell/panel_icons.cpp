@@ -1,45 +1,67 @@
 #include "shell/panel_icons.h"
 
-#include <QIcon>
+#include <QFile>
+#include <QImage>
 #include <QPainter>
+#include <QSvgRenderer>
 
 #include "controls/hover_button.h"
-#include "shell/shell_icons.h"
+
+// The icons live in a static library; their resource block must be registered by name.
+static void InitPanelResources() { Q_INIT_RESOURCE(shell); }
 
 namespace mirabel {
 
 namespace {
 
-// The icon files under :/icons/ by cell; null where a cell has none yet.
-constexpr const char* kCellFiles[kPanelIconCount] = {
-    "panel-new", "panel-duplicate", "panel-delete",    "panel-commands",
-    "panel-eye", "panel-lock",      "panel-properties"};
-
-QPixmap DrawStrip() {
-    EnsureShellResources();
-    QPixmap strip(16 * kPanelIconCount, 16);
-    strip.fill(Qt::transparent);
-    QPainter p(&strip);
-    for (int i = 0; i < kPanelIconCount; ++i) {
-        if (!kCellFiles[i]) continue;
-        const QIcon icon(QStringLiteral(":/icons/%1.svg").arg(QLatin1String(kCellFiles[i])));
-        p.drawPixmap(16 * i, 0, icon.pixmap(16, 16));
-    }
-    return strip;
-}
+// Resource names of the cells, in strip order.
+constexpr const char* kIconNames[kPanelIconCount] = {
+    "panel-new-object",
+    "panel-duplicate",
+    "panel-delete",
+    "panel-commands",
+    "panel-eye",
+    "panel-lock",
+    "panel-properties",
+    "panel-move-forward",
+    "panel-move-backward",
+    "panel-move-to-front",
+    "panel-move-to-back",
+    "panel-align-left",
+    "panel-align-right",
+    "panel-align-bottom",
+    "panel-align-top",
+    "panel-center-horizontally",
+    "panel-center-vertically",
+    "panel-center-both",
+};
 
 }  // namespace
 
-const QPixmap& PanelIconStrip() {
-    static const QPixmap strip = DrawStrip();
-    return strip;
+QPixmap PanelIconStrip() {
+    InitPanelResources();
+    QImage strip(16 * kPanelIconCount, 16, QImage::Format_ARGB32_Premultiplied);
+    strip.fill(Qt::transparent);
+    QPainter painter(&strip);
+    for (int i = 0; i < kPanelIconCount; ++i) {
+        const QString path = QStringLiteral(":/icons/%1.svg").arg(QLatin1String(kIconNames[i]));
+        if (!QFile::exists(path)) continue;
+        QSvgRenderer svg(path);
+        svg.render(&painter, QRectF(16 * i, 0, 16, 16));
+    }
+    painter.end();
+    return QPixmap::fromImage(strip);
 }
 
 QPixmap PanelIconCell(int index) {
+    static const QPixmap strip = PanelIconStrip();
     if (index < 0 || index >= kPanelIconCount) return QPixmap();
-    return PanelIconStrip().copy(16 * index, 0, 16, 16);
+    return strip.copy(16 * index, 0, 16, 16);
 }
 
-void InstallPanelIconStrip() { CImageButton::SetIconStrip(PanelIconStrip()); }
+void InstallPanelIconStrip() {
+    static const bool installed = (CImageButton::SetIconStrip(PanelIconStrip()), true);
+    (void)installed;
+}
 
 }  // namespace mirabel

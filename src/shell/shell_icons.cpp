@@ -10,14 +10,12 @@ static void InitShellResources() { Q_INIT_RESOURCE(shell); }
 
 namespace mirabel {
 
-void EnsureShellResources() {
+namespace {
+
+void EnsureResources() {
     static const bool done = (InitShellResources(), true);
     (void)done;
 }
-
-namespace {
-
-void EnsureResources() { EnsureShellResources(); }
 
 struct IconName {
     const char* file;   // our own, under :/icons/

@@ -7,9 +7,6 @@
 
 namespace mirabel {
 
-// Registers the compiled-in icons; every function here calls it itself.
-void EnsureShellResources();
-
 QIcon AppIcon();
 // The icon of a command's toolbar button and menu item; null when the command has none.
 QIcon CommandIcon(int id);

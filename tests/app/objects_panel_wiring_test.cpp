@@ -77,7 +77,7 @@ TEST(ObjectsPanelWiringTest, ThePanelFollowsTheDocumentsAndItsViewItemTheBar) {
     EXPECT_EQ(
         MenuTexts(frame, QStringLiteral("&Object")),
         (QStringList{"&New  Object", "&Duplicate Object(s)", "D&elete Object(s)", "&Trim object(s)",
-                     "&Combine as single object", "&Make image as single object"}));
+                     "&Combine as single object", "&Make image as single object", "&Properties"}));
 
     CChildFrame* second = docs.OpenNewDocument();
     QApplication::processEvents();

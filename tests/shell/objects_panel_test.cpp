@@ -409,6 +409,16 @@ TEST_F(ObjectsPanelTest, TooltipsNameTheBoxesAndTheBarFollowsTheDocuments) {
         QApplication::sendEvent(list->viewport(), &help);
         EXPECT_EQ(QToolTip::text(), QString::fromLatin1(text));
     }
+    // The properties box opens the dialog for its own row, selected or not.
+    ClickRow(0, {200, 5});
+    ClickBox(2, &RowGeometry::properties);
+    ASSERT_EQ(env.ui.propertiesAsked.size(), 1u);
+    EXPECT_EQ(env.ui.propertiesAsked[0], a);
+    EXPECT_TRUE(c->Selected());
+    EXPECT_FALSE(a->Selected());
+    doc.ClearSelection();
+    list->Refill();
+
     EXPECT_EQ(bar->windowTitle(), QStringLiteral("Objects Panel"));
     EXPECT_EQ(page->newButton()->toolTip(), QStringLiteral("New Object"));
     EXPECT_EQ(page->commandsButton()->toolTip(), QStringLiteral("Object Manager Commands"));
