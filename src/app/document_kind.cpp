@@ -10,6 +10,7 @@
 #include "controls/color_button.h"
 #include "controls/progress_status_bar.h"
 #include "document/doc_commands.h"
+#include "effects/dialogs/effect_commands.h"
 #include "platform/framework/child_frame.h"
 #include "platform/framework/command_ids.h"
 #include "platform/framework/command_table.h"
@@ -106,6 +107,8 @@ void DocumentKind::RegisterCommands(CommandTable& commands) {
     commands_ = &commands;
     RegisterViewCommands(commands, [this] { return ActiveView(); });
     RegisterToolCommands(commands, [this] { return ActiveView(); });
+    RegisterEffectCommands(
+        commands, [this] { return ActiveDocument(); }, [this]() -> QWidget* { return frame_(); });
     commands.Register(cmd::kFileOpenAvi, [this] { OnOpenAvi(); });
 }
 
