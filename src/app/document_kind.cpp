@@ -17,6 +17,7 @@
 #include "platform/framework/command_table.h"
 #include "shell/main_frame.h"
 #include "shell/menu_table.h"
+#include "shell/objects_panel_bar.h"
 #include "view/mirabel_view.h"
 #include "view/tools/tool_commands.h"
 #include "view/tools/tool_factory.h"
@@ -119,6 +120,25 @@ void DocumentKind::OnOpenAvi() {
     if (!open_ || !context_.ui) return;
     const QString path = context_.ui->AskAviFile(QStringLiteral("Open AVI File"));
     if (!path.isEmpty()) open_(path);
+}
+
+CObjectsPanelBar* DocumentKind::InstallObjectsPanel(CMainFrame* frame) {
+    auto* bar = new CObjectsPanelBar(context_.settings, frame->commands(), frame);
+    frame->AddPanel(cmd::kViewObjectsPanel, bar, Qt::LeftDockWidgetArea);
+    // Wide enough for the page and a row's boxes and details.
+    frame->resizeDocks({bar}, {300}, Qt::Horizontal);
+    connect(frame, &CMainFrame::childFrameActivated, bar, [bar](CChildFrame* child) {
+        bar->DocumentActivated(qobject_cast<CMirabelDoc*>(child->document()));
+    });
+    connect(frame, &CMainFrame::childFrameDestroying, bar, [frame, bar](CChildFrame* dying) {
+        const QList<QMdiSubWindow*> subs = frame->mdiArea()->subWindowList();
+        const bool othersLeft = std::any_of(subs.begin(), subs.end(), [dying](QMdiSubWindow* s) {
+            return s != dying && qobject_cast<CChildFrame*>(s);
+        });
+        if (!othersLeft) bar->DocumentsClosed();
+    });
+    if (CMirabelDoc* doc = ActiveDocument()) bar->DocumentActivated(doc);
+    return bar;
 }
 
 void DocumentKind::AcceptDrops(CMainFrame* frame) {

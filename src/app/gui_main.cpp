@@ -65,6 +65,7 @@ int RunGui(int argc, char** argv) {
         mirabel.ExitInstance();
         return 1;
     }
+    pictures.InstallObjectsPanel(mirabel.mainFrame());
     pictures.AcceptDrops(mirabel.mainFrame());
     const int result = app.exec();
     mirabel.ExitInstance();
