@@ -23,14 +23,15 @@ const Row* FindRow(const std::vector<Row>& rows, const std::string& path) {
 }
 
 using CodecLoad = DibPtr (CImage::*)(const std::string&, ProgressSink*);
+using CodecLoadWithReason = DibPtr (CImage::*)(const std::string&, ProgressSink*, Failure*);
 
 // The codec's loaders can give a reason, but it is not passed on yet: the command line's error
 // line for the codec's formats stays as it is until that change is decided.
-template <CodecLoad Load>
+template <CodecLoadWithReason Load>
 bool ReadSingleImage(const std::string& path, CPicture& picture, ProgressSink* progress,
-                     Failure* /*failure*/) {
+                     Failure* failure) {
     CImage image;
-    return AppendSingleImage(picture, (image.*Load)(path, progress));
+    return AppendSingleImage(picture, (image.*Load)(path, progress, failure));
 }
 
 template <CodecLoad Load>
@@ -220,7 +221,7 @@ bool SaveWithCodec(const CPicture& picture, const std::string& path, std::uint32
     if (!rgb) return Fail(failure, "not enough memory to convert the canvas");
     // The codec writer's reason is not passed on yet, as for the codec's loaders above.
     if (DibPtr palettised = BuildExactPalette(rgb.get())) rgb = std::move(palettised);
-    return CImage().SaveImageFile(path, rgb.get(), flags, progress) != 0;
+    return CImage().SaveImageFile(path, rgb.get(), flags, progress, failure) != 0;
 }
 
 DibPtr ReduceForBmp(const std::uint8_t* canvas, BmpColors mode) {
@@ -251,7 +252,7 @@ bool SaveBmp(const CPicture& picture, const std::string& path, BmpColors mode,
     canvas.owned.reset();
     if (!reduced) return Fail(failure, "not enough memory to reduce the colours");
     // The codec writer's reason is not passed on yet, as for the codec's loaders above.
-    return CImage().SaveImageFile(path, reduced.get(), 85, progress) != 0;
+    return CImage().SaveImageFile(path, reduced.get(), 85, progress, failure) != 0;
 }
 
 }  // namespace mirabel
