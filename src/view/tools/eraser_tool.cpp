@@ -1,5 +1,7 @@
 #include "view/tools/eraser_tool.h"
 
+#include <new>
+
 #include "platform/settings/settings.h"
 
 namespace mirabel {
@@ -17,8 +19,12 @@ PenSettings EraserTool::Pen(ToolContext& context) const {
 
 void EraserTool::BeginFreehand(ToolContext& context) {
     CPixelBuffer* buffer = target_->Buffer();
+    DibPtr before = CopyDib(buffer->Dib());
+    // Without room for the undo copy the gesture erases nothing.
+    recorded_ = before != nullptr;
+    if (!recorded_) return;
     auto action = std::make_unique<CImageAction>(ImageKind::Erase);
-    action->RecordImage(buffer, CopyDib(buffer->Dib()));
+    action->RecordImage(buffer, std::move(before));
     context.RecordAction(std::move(action));
 }
 
@@ -29,16 +35,22 @@ bool EraserTool::Erase(ToolContext& context, Point from, Point to) {
     const Point origin = target_->Position();
     const Size size = target_->GetSize();
     const AreaRects* region = AreaIn(context, origin);
-    const auto mask = BuildStrokeMask(size, {from.x - origin.x, from.y - origin.y},
-                                      {to.x - origin.x, to.y - origin.y}, pen.width, pen.softening,
-                                      pen.roundCap, region);
-    if (!mask) return false;
-    SubtractMaskAlpha(target_->Buffer()->Dib(), *mask, amount, pen.softening, region);
+    try {
+        const auto mask = BuildStrokeMask(size, {from.x - origin.x, from.y - origin.y},
+                                          {to.x - origin.x, to.y - origin.y}, pen.width,
+                                          pen.softening, pen.roundCap, region);
+        if (!mask) return false;
+        SubtractMaskAlpha(target_->Buffer()->Dib(), *mask, amount, pen.softening, region);
+    } catch (const std::bad_alloc&) {
+        return false;  // no room for this segment's mask: the segment is left out
+    }
     context.InvalidateCanvasRect(target_->GetRect());
     return true;
 }
 
-void EraserTool::Segment(ToolContext& context, Point from, Point to) { Erase(context, from, to); }
+void EraserTool::Segment(ToolContext& context, Point from, Point to) {
+    if (recorded_) Erase(context, from, to);
+}
 
 void EraserTool::Finish(ToolContext& context, Point, bool clicked) {
     if (!target_) return;

@@ -26,6 +26,8 @@ protected:
 private:
     // Masks and subtracts one segment; false when its box was empty.
     bool Erase(ToolContext& context, Point from, Point to);
+
+    bool recorded_ = false;  // the gesture's undo copy exists
 };
 
 }  // namespace mirabel

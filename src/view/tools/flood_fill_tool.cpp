@@ -1,5 +1,7 @@
 #include "view/tools/flood_fill_tool.h"
 
+#include <new>
+
 #include "effects/flood_fill.h"
 #include "model/composite.h"
 #include "platform/services/ui_services.h"
@@ -115,14 +117,24 @@ void FloodFillTool::Fill(ToolContext& context, Point p, std::uint32_t color) {
     const std::uint32_t seedPixel = image.Contains(seed.x, seed.y) ? image.Row(seed.y)[seed.x] : 0;
     if (AlphaOf(seedPixel) == 0) {
         if (!f.transparent) return Tell(context, kFloodTransparentRefused);
-        TransparentFill(context, *picture, *target, p, color, f);
+        try {
+            TransparentFill(context, *picture, *target, p, color, f);
+        } catch (const std::bad_alloc&) {
+            // Out of memory before the object changed: nothing is recorded.
+        }
     } else {
+        DibPtr before = CopyDib(buffer->Dib());
+        if (!before) return;  // no room for the undo copy: nothing changes
         auto action = std::make_unique<CImageAction>(ImageKind::Flood);
-        action->RecordImage(buffer, CopyDib(buffer->Dib()));
+        action->RecordImage(buffer, std::move(before));
         context.RecordAction(std::move(action));
         AreaRects rects;
-        FloodFillColor(buffer->Dib(), seed, f.similarity, f.connected, color, f.alpha,
-                       AreaIn(context, target->Position(), rects));
+        try {
+            FloodFillColor(buffer->Dib(), seed, f.similarity, f.connected, color, f.alpha,
+                           AreaIn(context, target->Position(), rects));
+        } catch (const std::bad_alloc&) {
+            // Out of memory part way: what was filled stays, the step is already recorded.
+        }
     }
     context.RepaintAll();
     context.ObjectRowsChanged();

@@ -1,5 +1,7 @@
 #include "view/tools/pencil_tool.h"
 
+#include <new>
+
 #include "model/composite.h"
 #include "platform/settings/settings.h"
 #include "undo/image_actions.h"
@@ -41,13 +43,17 @@ void PencilTool::Segment(ToolContext& context, Point from, Point to) {
     const std::int32_t amount = 255 - (s ? s->LineOpacity : 0);
     const Point origin{static_cast<std::int32_t>(area_.left), static_cast<std::int32_t>(area_.top)};
     const AreaRects* region = AreaIn(context, origin);
-    const auto mask = BuildStrokeMask(
-        {static_cast<std::int32_t>(area_.Width()), static_cast<std::int32_t>(area_.Height())},
-        {from.x - origin.x, from.y - origin.y}, {to.x - origin.x, to.y - origin.y}, pen.width,
-        pen.softening, pen.roundCap, region);
-    if (mask) {
-        const std::uint8_t* guide = allowTransparent_ ? nullptr : target_->Buffer()->Dib();
-        AddMaskAlpha(floating_.get(), *mask, amount, pen.softening, region, guide);
+    try {
+        const auto mask = BuildStrokeMask(
+            {static_cast<std::int32_t>(area_.Width()), static_cast<std::int32_t>(area_.Height())},
+            {from.x - origin.x, from.y - origin.y}, {to.x - origin.x, to.y - origin.y}, pen.width,
+            pen.softening, pen.roundCap, region);
+        if (mask) {
+            const std::uint8_t* guide = allowTransparent_ ? nullptr : target_->Buffer()->Dib();
+            AddMaskAlpha(floating_.get(), *mask, amount, pen.softening, region, guide);
+        }
+    } catch (const std::bad_alloc&) {
+        // No room for this segment's mask: the segment is left out.
     }
     context.RepaintAll();
 }
@@ -75,6 +81,11 @@ void PencilTool::Commit(ToolContext& context) {
             return;
         }
         floating = CropDib(floating.get(), m.left, m.top, m.right, m.bottom);
+        if (!floating) {
+            context.SetFloatingImage({});
+            context.RepaintAll();
+            return;
+        }
         position.x += m.left;
         position.y += m.top;
     }
