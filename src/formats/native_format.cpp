@@ -260,7 +260,9 @@ class FileOutput : public NativeOutput {
 public:
     explicit FileOutput(std::FILE* f) : f_(f) {}
     bool Append(const std::uint8_t* p, std::size_t n) override {
-        return std::fwrite(p, 1, n, f_) == n;
+        // An empty piece (a picture without objects has no pixel data) may come as a null
+        // pointer, which fwrite must not be given.
+        return n == 0 || std::fwrite(p, 1, n, f_) == n;
     }
     bool Patch(std::size_t offset, const std::uint8_t* p, std::size_t n) override {
         if (offset > static_cast<std::size_t>(std::numeric_limits<long>::max())) return false;
