@@ -144,7 +144,10 @@ const std::vector<int>& DrawingToolbarCommands() {
 }
 
 const std::vector<Accelerator>& ToolKeys() {
-    static const std::vector<Accelerator> keys = {{cmd::kToolDefault, QKeySequence(Qt::Key_V)}};
+    static const std::vector<Accelerator> keys = {
+        {cmd::kToolDefault, QKeySequence(Qt::Key_V)},
+        {cmd::kToolRectSelect, QKeySequence(Qt::Key_M)},
+        {cmd::kToolEllipseSelect, QKeySequence(Qt::SHIFT | Qt::Key_M)}};
     return keys;
 }
 
@@ -229,8 +232,9 @@ QString CommandPrompt(int id) {
         {cmd::kContextHelp,
          QStringLiteral("Display help for clicked on buttons, menus and windows\nHelp")},
         {cmd::kToolDefault, QStringLiteral("Default mode\nDefault Mode (V)")},
-        {cmd::kToolRectSelect, QStringLiteral("Rectangular selection\nRectangular Selection")},
-        {cmd::kToolEllipseSelect, QStringLiteral("Elliptical selection\nElliptical Selection")},
+        {cmd::kToolRectSelect, QStringLiteral("Rectangular selection\nRectangular Selection (M)")},
+        {cmd::kToolEllipseSelect,
+         QStringLiteral("Elliptical selection\nElliptical Selection (Shift+M)")},
         {cmd::kToolLassoSelect, QStringLiteral("Lasso selection\nLasso Selection")},
         {cmd::kToolMagicWand, QStringLiteral("Magic wand selection\nMagic Wand Selection")},
         {cmd::kToolText, QStringLiteral("Text\nText")},

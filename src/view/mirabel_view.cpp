@@ -1,5 +1,7 @@
 #include "view/mirabel_view.h"
 
+#include "view/selection_figure.h"
+
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -52,9 +54,7 @@ void CMirabelView::SetZoom(int zoom) {
     zoom_ = zoom;
     // The outline figure is drawn in window pixels of one zoom; the selection code builds it
     // again for the new one.
-    figureImage_.reset();
-    figureMask_.reset();
-    if (figureBuilder_) figureBuilder_(*this);
+    RebuildFigure();
     UpdateScrollSizes();
     viewport()->update();
     emit zoomChanged(zoom_);
@@ -250,16 +250,14 @@ std::unique_ptr<SelectionRegion> CMirabelView::ExchangeSelectedArea(
     std::unique_ptr<SelectionRegion> area) {
     std::swap(area_, area);
     // The outline figure belongs to the area it was built from.
-    figureImage_.reset();
-    figureMask_.reset();
+    RebuildFigure();
     viewport()->update();
     return area;
 }
 
 void CMirabelView::OffsetSelectedArea(std::int32_t dx, std::int32_t dy) {
     if (area_) area_->Offset(dx, dy);
-    figureImage_.reset();
-    figureMask_.reset();
+    RebuildFigure();
     viewport()->update();
 }
 
@@ -288,6 +286,43 @@ void CMirabelView::ObjectSelectionChanged() {
 
 void CMirabelView::ObjectRowsChanged() {
     if (doc_) doc_->RefreshObjectsPanel();
+}
+
+void CMirabelView::RebuildFigure() {
+    figureImage_.reset();
+    figureMask_.reset();
+    if (figureBuilder_) {
+        figureBuilder_(*this);
+    } else if (area_) {
+        SelectionFigure figure = CreateFigureDIB(*area_, zoom_, 0xFFFFFF, 255);
+        figureImage_ = std::move(figure.image);
+        figureMask_ = std::move(figure.mask);
+        figurePosition_ = figure.origin;
+    }
+}
+
+void CMirabelView::RecordSelectionAction(std::unique_ptr<CUndoAction> action) {
+    if (doc_) doc_->RecordSelectionAction(std::move(action));
+}
+
+Point CMirabelView::ClampViewPoint(Point view) const {
+    const QPoint p = ClampToPicture({view.x, view.y});
+    return {p.x(), p.y()};
+}
+
+Point CMirabelView::ViewPointToPicture(Point view) const {
+    const QPoint p = ViewToPicture({view.x, view.y});
+    return {p.x(), p.y()};
+}
+
+Point CMirabelView::ViewPointToClient(Point view) const {
+    const QPoint p = ViewToClient({view.x, view.y});
+    return {p.x(), p.y()};
+}
+
+void CMirabelView::SetSelectionFigurePosition(Point position) {
+    figurePosition_ = position;
+    viewport()->update();
 }
 
 void CMirabelView::SetSelectionFigure(DibPtr image, DibPtr mask, Point position) {

@@ -89,6 +89,8 @@ public:
     void SetFigureBuilder(std::function<void(CMirabelView&)> build) {
         figureBuilder_ = std::move(build);
     }
+    Point selectionFigurePosition() const override { return figurePosition_; }
+    void SetSelectionFigurePosition(Point position) override;
     void SetFloatingImage(const FloatingImage& floating) override { floating_ = floating; }
     const FloatingImage& floatingImage() const override { return floating_; }
 
@@ -107,6 +109,10 @@ public:
     // ToolContext.
     CPicture* picture() override { return doc_.data(); }
     void RecordAction(std::unique_ptr<CUndoAction> action) override;
+    void RecordSelectionAction(std::unique_ptr<CUndoAction> action) override;
+    Point ClampViewPoint(Point view) const override;
+    Point ViewPointToPicture(Point view) const override;
+    Point ViewPointToClient(Point view) const override;
     ToolColors colors() const override;
     AppSettings* settings() override;
     UiServices* ui() override;
@@ -136,6 +142,8 @@ protected:
 
 private:
     void ComputeLayout();
+    // The figure for the current area and zoom (none without an area).
+    void RebuildFigure();
     void AutoScroll(QPoint client);
     void ShowStatus(QPoint client);
     void UpdatePointer(QPoint client);

@@ -12,7 +12,9 @@ void RegisterToolCommands(CommandTable& commands, ActiveView active) {
         int id;
         ToolMode mode;
     };
-    static constexpr Row kRows[] = {{cmd::kToolDefault, ToolMode::Default}};
+    static constexpr Row kRows[] = {{cmd::kToolDefault, ToolMode::Default},
+                                    {cmd::kToolRectSelect, ToolMode::RectSelect},
+                                    {cmd::kToolEllipseSelect, ToolMode::EllipseSelect}};
     for (const Row& row : kRows) {
         if (!CreateTool(row.mode)) continue;
         const ToolMode mode = row.mode;

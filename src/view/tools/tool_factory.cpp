@@ -1,6 +1,8 @@
 #include "view/tools/tool_factory.h"
 
 #include "view/tools/default_tool.h"
+#include "view/tools/ellipse_select_tool.h"
+#include "view/tools/rect_select_tool.h"
 
 namespace mirabel {
 
@@ -8,6 +10,10 @@ std::unique_ptr<CViewTool> CreateTool(ToolMode mode) {
     switch (mode) {
         case ToolMode::Default:
             return std::make_unique<DefaultTool>();
+        case ToolMode::RectSelect:
+            return std::make_unique<RectSelectTool>();
+        case ToolMode::EllipseSelect:
+            return std::make_unique<EllipseSelectTool>();
         default:
             return nullptr;
     }
