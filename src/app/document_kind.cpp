@@ -16,6 +16,7 @@
 #include "shell/main_frame.h"
 #include "shell/menu_table.h"
 #include "view/mirabel_view.h"
+#include "view/tools/edit_commands.h"
 #include "view/tools/selection_commands.h"
 #include "view/tools/tool_commands.h"
 #include "view/tools/tool_factory.h"
@@ -107,6 +108,7 @@ void DocumentKind::RegisterCommands(CommandTable& commands) {
     RegisterViewCommands(commands, [this] { return ActiveView(); });
     RegisterToolCommands(commands, [this] { return ActiveView(); });
     RegisterSelectionCommands(commands, [this] { return ActiveView(); });
+    RegisterEditCommands(commands, [this] { return ActiveView(); });
     commands.Register(cmd::kFileOpenAvi, [this] { OnOpenAvi(); });
 }
 
