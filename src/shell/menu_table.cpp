@@ -147,7 +147,9 @@ const std::vector<Accelerator>& ToolKeys() {
     static const std::vector<Accelerator> keys = {
         {cmd::kToolDefault, QKeySequence(Qt::Key_V)},
         {cmd::kToolRectSelect, QKeySequence(Qt::Key_M)},
-        {cmd::kToolEllipseSelect, QKeySequence(Qt::SHIFT | Qt::Key_M)}};
+        {cmd::kToolEllipseSelect, QKeySequence(Qt::SHIFT | Qt::Key_M)},
+        {cmd::kToolLassoSelect, QKeySequence(Qt::Key_L)},
+        {cmd::kToolMagicWand, QKeySequence(Qt::Key_W)}};
     return keys;
 }
 
@@ -235,8 +237,8 @@ QString CommandPrompt(int id) {
         {cmd::kToolRectSelect, QStringLiteral("Rectangular selection\nRectangular Selection (M)")},
         {cmd::kToolEllipseSelect,
          QStringLiteral("Elliptical selection\nElliptical Selection (Shift+M)")},
-        {cmd::kToolLassoSelect, QStringLiteral("Lasso selection\nLasso Selection")},
-        {cmd::kToolMagicWand, QStringLiteral("Magic wand selection\nMagic Wand Selection")},
+        {cmd::kToolLassoSelect, QStringLiteral("Lasso selection\nLasso Selection (L)")},
+        {cmd::kToolMagicWand, QStringLiteral("Magic wand selection\nMagic Wand Selection (W)")},
         {cmd::kToolText, QStringLiteral("Text\nText")},
         {cmd::kToolPencil, QStringLiteral("Pencil\nPencil")},
         {cmd::kToolErase, QStringLiteral("Erase\nErase")},

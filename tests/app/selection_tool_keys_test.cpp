@@ -51,6 +51,10 @@ TEST(SelectionToolKeysTest, ButtonsAndKeysSelectTheTools) {
          "Rectangular Selection (M)"},
         {cmd::kToolEllipseSelect, ToolMode::EllipseSelect, Qt::Key_M, Qt::ShiftModifier,
          "Elliptical Selection (Shift+M)"},
+        {cmd::kToolLassoSelect, ToolMode::LassoSelect, Qt::Key_L, Qt::NoModifier,
+         "Lasso Selection (L)"},
+        {cmd::kToolMagicWand, ToolMode::MagicWand, Qt::Key_W, Qt::NoModifier,
+         "Magic Wand Selection (W)"},
     };
     for (const Case& c : cases) {
         QAction* action = commands.Action(c.id);

@@ -14,7 +14,9 @@ void RegisterToolCommands(CommandTable& commands, ActiveView active) {
     };
     static constexpr Row kRows[] = {{cmd::kToolDefault, ToolMode::Default},
                                     {cmd::kToolRectSelect, ToolMode::RectSelect},
-                                    {cmd::kToolEllipseSelect, ToolMode::EllipseSelect}};
+                                    {cmd::kToolEllipseSelect, ToolMode::EllipseSelect},
+                                    {cmd::kToolLassoSelect, ToolMode::LassoSelect},
+                                    {cmd::kToolMagicWand, ToolMode::MagicWand}};
     for (const Row& row : kRows) {
         if (!CreateTool(row.mode)) continue;
         const ToolMode mode = row.mode;

@@ -2,6 +2,8 @@
 
 #include "view/tools/default_tool.h"
 #include "view/tools/ellipse_select_tool.h"
+#include "view/tools/lasso_select_tool.h"
+#include "view/tools/magic_wand_tool.h"
 #include "view/tools/rect_select_tool.h"
 
 namespace mirabel {
@@ -14,6 +16,10 @@ std::unique_ptr<CViewTool> CreateTool(ToolMode mode) {
             return std::make_unique<RectSelectTool>();
         case ToolMode::EllipseSelect:
             return std::make_unique<EllipseSelectTool>();
+        case ToolMode::LassoSelect:
+            return std::make_unique<LassoSelectTool>();
+        case ToolMode::MagicWand:
+            return std::make_unique<MagicWandTool>();
         default:
             return nullptr;
     }
