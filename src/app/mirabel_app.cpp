@@ -15,6 +15,7 @@
 #include "shell/layout_page.h"
 #include "shell/main_frame.h"
 #include "shell/preferences_dialog.h"
+#include "shell/selection_page.h"
 #include "view/options_page.h"
 
 namespace mirabel {
@@ -64,6 +65,9 @@ bool CMirabelApp::InitInstance(const QStringList& arguments) {
     if (env_.frameSettings) frame->recentFiles().Load(*env_.frameSettings);
     // The options panel starts with the layout page, the page of the default mode.
     frame->InstallOptionsPage(int(OptionsPage::Layout), new CLayoutObjPage(&commands_));
+    auto* selectionPage = new CSelectionPage(settings_);
+    frame->InstallOptionsPage(int(OptionsPage::Selection), selectionPage,
+                              [selectionPage](int on) { selectionPage->SetSimilarityEnabled(on); });
     if (template_) frame->WatchTemplate(template_.get());
     RegisterCommands();
 
