@@ -89,8 +89,11 @@ public:
     void SetFigureBuilder(std::function<void(CMirabelView&)> build) {
         figureBuilder_ = std::move(build);
     }
-    Point selectionFigurePosition() const override { return figurePosition_; }
-    void SetSelectionFigurePosition(Point position) override;
+    // Where the figure is drawn, relative to the picture rectangle's corner.
+    Point selectionFigurePosition() const {
+        return {figurePosition_.x + figureOffset_.x, figurePosition_.y + figureOffset_.y};
+    }
+    void SetSelectionFigureOffset(Point offset) override;
     void SetFloatingImage(const FloatingImage& floating) override { floating_ = floating; }
     const FloatingImage& floatingImage() const override { return floating_; }
 
@@ -142,8 +145,11 @@ protected:
 
 private:
     void ComputeLayout();
-    // The figure for the current area and zoom (none without an area).
+    // The figure for the current area and zoom (none without an area), over the window's part
+    // of the picture and a window's size around it; a scroll past that builds it again.
     void RebuildFigure();
+    QRect VisibleFigureRect() const;
+    void KeepFigureInView();
     void AutoScroll(QPoint client);
     void ShowStatus(QPoint client);
     void UpdatePointer(QPoint client);
@@ -161,6 +167,8 @@ private:
     DibPtr figureImage_;
     DibPtr figureMask_;
     Point figurePosition_;
+    Point figureOffset_;
+    QRect figureClip_;
     FloatingImage floating_;
     std::function<void(const QString&)> coordinates_;
     std::function<void(CMirabelView&)> figureBuilder_;

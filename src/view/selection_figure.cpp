@@ -67,16 +67,24 @@ SelectionRegion ZoomRegion(const SelectionRegion& region, int zoom) {
 }
 
 SelectionFigure CreateFigureDIB(const SelectionRegion& region, int zoom, std::uint32_t color,
-                                std::uint8_t alpha) {
+                                std::uint8_t alpha, std::optional<Rect> clip) {
     SelectionFigure figure;
     if (region.IsEmpty()) return figure;
-    const QRegion z = ZoomRegion(region, zoom).ToQRegion();
+    QRegion z = ZoomRegion(region, zoom).ToQRegion();
+    QRect keep;
+    if (clip) {
+        keep = SelectionRegion::FromRect(*clip).ToQRegion().boundingRect();
+        if (keep.isEmpty()) return figure;
+        // One pixel more, so that the edge inside the clip is found as without it.
+        z = z.intersected(keep.adjusted(-1, -1, 1, 1));
+    }
     // The inner edge: the pixels of the region with a 4-neighbour outside it.
     const QRegion inner = z.intersected(z.translated(1, 0))
                               .intersected(z.translated(-1, 0))
                               .intersected(z.translated(0, 1))
                               .intersected(z.translated(0, -1));
-    const QRegion edge = z.subtracted(inner);
+    QRegion edge = z.subtracted(inner);
+    if (clip) edge = edge.intersected(keep);
     const QRect box = edge.boundingRect();
     if (box.isEmpty()) return figure;
     if (std::int64_t{box.width()} * box.height() > kMaxFigurePixels) return figure;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "dib/dib.h"
 #include "dib/geometry.h"
@@ -23,10 +24,12 @@ struct SelectionFigure {
 SelectionRegion ZoomRegion(const SelectionRegion& region, int zoom);
 
 // The one-pixel outline along the inner edge of the zoomed region, dashed in black and colour
-// (0x00BBGGRR) in runs of four along the diagonals. An empty region, or one whose figure would
-// exceed the view's limit, has no figure.
+// (0x00BBGGRR) in runs of four along the diagonals. With a clip (window pixels relative to the
+// picture's corner) only the outline inside it is drawn, so that a large area at a high zoom
+// costs no more than the window shows. An empty region, or one whose figure would exceed the
+// limit, has no figure.
 SelectionFigure CreateFigureDIB(const SelectionRegion& region, int zoom, std::uint32_t color,
-                                std::uint8_t alpha);
+                                std::uint8_t alpha, std::optional<Rect> clip = std::nullopt);
 
 // Largest figure built, in window pixels of its bounding box.
 inline constexpr std::int64_t kMaxFigurePixels = std::int64_t{1} << 27;

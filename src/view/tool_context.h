@@ -49,9 +49,9 @@ public:
     virtual std::unique_ptr<SelectionRegion> ExchangeSelectedArea(
         std::unique_ptr<SelectionRegion> area) = 0;
     virtual void SetSelectionFigure(DibPtr image, DibPtr mask, Point position) = 0;
-    // Where the figure is drawn; a move of the area in progress only displaces it.
-    virtual Point selectionFigurePosition() const = 0;
-    virtual void SetSelectionFigurePosition(Point position) = 0;
+    // A move of the area in progress only displaces the figure, by window pixels; a change of
+    // the area puts it back in place.
+    virtual void SetSelectionFigureOffset(Point offset) = 0;
 
     virtual const FloatingImage& floatingImage() const = 0;
     virtual void SetFloatingImage(const FloatingImage& floating) = 0;

@@ -35,7 +35,6 @@ bool SelectionTool::StartMoveIfInside(ToolContext& context, const ToolEvent& eve
     if (!area || !area->Contains(event.picture)) return false;
     moving_ = true;
     press_ = lastMove_ = event.view;
-    figureStart_ = context.selectionFigurePosition();
     return true;
 }
 
@@ -50,7 +49,7 @@ void SelectionTool::DragMove(ToolContext& context, const ToolEvent& event) {
     Point d{event.view.x - press_.x, event.view.y - press_.y};
     const int z = context.zoom();
     if (z > 1) d = {d.x / z * z, d.y / z * z};
-    context.SetSelectionFigurePosition({figureStart_.x + d.x, figureStart_.y + d.y});
+    context.SetSelectionFigureOffset(d);
 }
 
 void SelectionTool::EndMove(ToolContext& context, Point releaseView) {
@@ -59,7 +58,7 @@ void SelectionTool::EndMove(ToolContext& context, Point releaseView) {
     const Point d =
         ViewToPictureOffset({releaseView.x - press_.x, releaseView.y - press_.y}, context.zoom());
     if (d.x == 0 && d.y == 0) {
-        context.SetSelectionFigurePosition(figureStart_);
+        context.SetSelectionFigureOffset({0, 0});
         return;
     }
     context.RecordAction(std::make_unique<CMoveSelectionAction>(d.x, d.y));

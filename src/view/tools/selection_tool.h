@@ -54,7 +54,6 @@ private:
     bool moving_ = false;
     Point press_;     // view coordinates
     Point lastMove_;  // view coordinates
-    Point figureStart_;
 };
 
 }  // namespace mirabel

@@ -2,6 +2,7 @@
 // moving the selected area in whole picture pixels, the rubber band drawn by inversion, the
 // outline figure at every zoom, and Select All, Unselect All and Invert with their undo labels.
 #include <QApplication>
+#include <QScrollBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -318,6 +319,48 @@ TEST_F(SelectionToolTest, SelectAllInvertAndUnselectAll) {
     EXPECT_EQ(Area(), R(3, 4, 5, 6));
     doc.OnEditRedo();
     EXPECT_EQ(Area(), R(0, 0, 100, 80));
+}
+
+}  // namespace
+}  // namespace mirabel
+
+namespace mirabel {
+namespace {
+
+// A large area at a high zoom: the figure covers what the window shows, and follows a scroll.
+TEST(SelectionFigureInViewTest, LargeAreaAtHighZoomFollowsTheScroll) {
+    testing::DocEnvironment env;
+    CMirabelDoc doc{env.context};
+    doc.canvasWidth = 2000;
+    doc.canvasHeight = 2000;
+    auto buffer = MakeRef<CPixelBuffer>();
+    buffer->SetDib(CreateFilledDib(2000, 2000, 0x996633, 255));
+    auto object = MakeRef<CImageObject>();
+    object->SetBuffer(buffer.get());
+    object->SetVisible(true);
+    doc.objects.AddTail(object.get());
+    CMirabelView view(&doc);
+    view.resize(400, 300);
+    view.show();
+    QApplication::processEvents();
+    view.SetZoom(8);  // 16000 x 16000 window pixels
+    view.UpdateScrollSizes();
+    view.ExchangeSelectedArea(
+        std::make_unique<SelectionRegion>(SelectionRegion::FromRect({0, 0, 2000, 2000})));
+    const QPoint corner = view.pictureRect().topLeft() - view.scrollPosition();
+    QImage img = view.RenderClip(QRect(corner, QSize(2, 2)));
+    EXPECT_TRUE((img.pixel(0, 0) & 0xFFFFFF) == 0 || (img.pixel(0, 0) & 0xFFFFFF) == 0xFFFFFF);
+    // Scrolled to the far corner: the outline is there too.
+    view.horizontalScrollBar()->setValue(view.horizontalScrollBar()->maximum());
+    view.verticalScrollBar()->setValue(view.verticalScrollBar()->maximum());
+    QApplication::processEvents();
+    const QPoint last = view.ViewToClient(view.PictureToView({1999, 1999})) + QPoint(7, 7);
+    img = view.RenderClip(QRect(last, QSize(1, 1)));
+    const QRgb c = img.pixel(0, 0) & 0xFFFFFF;
+    EXPECT_TRUE(c == 0 || c == 0xFFFFFF) << std::hex << c;
+    // Inside, away from the edge, the object shows.
+    const QImage inside = view.RenderClip(QRect(last - QPoint(40, 40), QSize(1, 1)));
+    EXPECT_EQ(inside.pixel(0, 0) & 0xFFFFFF, 0x336699u);
 }
 
 }  // namespace
