@@ -11,13 +11,12 @@ namespace mirabel {
 namespace {
 
 struct Matcher {
-    int lo[3], hi[3];
+    unsigned lo[3], span[3];
     bool opaque;
+    // One unsigned comparison per channel: c - lo wraps above span when c < lo.
     bool operator()(std::uint32_t px) const {
-        const int c[3] = {int(px >> 16 & 0xFF), int(px >> 8 & 0xFF), int(px & 0xFF)};
-        for (int i = 0; i < 3; ++i)
-            if (c[i] < lo[i] || c[i] > hi[i]) return false;
-        return (AlphaOf(px) >= 128) == opaque;
+        return ((px >> 16 & 0xFF) - lo[0]) <= span[0] && ((px >> 8 & 0xFF) - lo[1]) <= span[1] &&
+               ((px & 0xFF) - lo[2]) <= span[2] && (AlphaOf(px) >= 128) == opaque;
     }
 };
 
@@ -54,8 +53,9 @@ SelectionRegion WandRegion(const std::uint8_t* image, Point seed, int tolerance,
     const int sc[3] = {int(s >> 16 & 0xFF), int(s >> 8 & 0xFF), int(s & 0xFF)};
     Matcher match{};
     for (int i = 0; i < 3; ++i) {
-        match.lo[i] = std::max(sc[i] - tolerance, 0);
-        match.hi[i] = std::min(sc[i] + tolerance, 255);
+        const int lo = std::max(sc[i] - tolerance, 0), hi = std::min(sc[i] + tolerance, 255);
+        match.lo[i] = unsigned(lo);
+        match.span[i] = unsigned(hi - lo);
     }
     match.opaque = AlphaOf(s) >= 128;
 
@@ -69,30 +69,40 @@ SelectionRegion WandRegion(const std::uint8_t* image, Point seed, int tolerance,
         }
         return FromMarks(marks, w, h);
     }
-    // Depth-first from the seed, which always belongs; a pixel is marked when first examined,
-    // and only matching pixels are pushed. Neighbours: below, right, above, left.
+    // The 4-connected matching pixels around the seed (which always belongs), filled a span at
+    // a time: the same pixels as a pixel-by-pixel depth-first fill, with one stack entry per
+    // run instead of one per pixel.
+    auto matches = [&](int x, int y) {
+        std::uint8_t& m = marks[std::size_t(y) * w + x];
+        if (m) return false;  // already selected or already refused
+        if (match(v.Row(y)[x])) return true;
+        m = 2;  // examined, not matching
+        return false;
+    };
     std::vector<Point> stack;
     stack.reserve(100);
-    marks[std::size_t(seed.y) * w + seed.x] = 1;
     stack.push_back(seed);
-    auto visit = [&](int x, int y) {
-        if (x < 0 || y < 0 || x >= w || y >= h) return;
-        std::uint8_t& m = marks[std::size_t(y) * w + x];
-        if (m) return;
-        if (match(v.Row(y)[x])) {
-            m = 1;
-            stack.push_back({x, y});
-        } else {
-            m = 2;
-        }
-    };
+    bool first = true;
     while (!stack.empty()) {
         const Point p = stack.back();
         stack.pop_back();
-        visit(p.x, p.y + 1);
-        visit(p.x + 1, p.y);
-        visit(p.x, p.y - 1);
-        visit(p.x - 1, p.y);
+        std::uint8_t* row = marks.data() + std::size_t(p.y) * w;
+        if (row[p.x] == 1) continue;
+        if (!first && !matches(p.x, p.y)) continue;
+        first = false;
+        int l = p.x, r = p.x;
+        while (l > 0 && matches(l - 1, p.y)) --l;
+        while (r + 1 < w && matches(r + 1, p.y)) ++r;
+        std::fill(row + l, row + r + 1, std::uint8_t{1});
+        for (const int ny : {p.y + 1, p.y - 1}) {
+            if (ny < 0 || ny >= h) continue;
+            for (int x = l; x <= r; ++x) {
+                if (!matches(x, ny)) continue;
+                stack.push_back({x, ny});
+                // One entry per run of the neighbouring row.
+                while (x + 1 <= r && matches(x + 1, ny)) ++x;
+            }
+        }
     }
     for (std::uint8_t& m : marks) m = m == 1;
     return FromMarks(marks, w, h);
