@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <string>
 
 #include "model/picture.h"
 #include "platform/framework/document.h"
@@ -108,6 +109,7 @@ public:
     void RefreshObjectsPanel() override;
     bool PanelListsAllObjects() const override;
     bool PanelListsObject(const CImageObject& object) const override;
+    void ObjectSelectionChanged() override;
     std::unique_ptr<SelectionRegion> ExchangeSelectedArea(
         std::unique_ptr<SelectionRegion> area) override;
     void OffsetSelectedArea(std::int32_t dx, std::int32_t dy) override;
@@ -116,12 +118,15 @@ signals:
     // The objects panel rebuilds its rows (refilled) or updates them (refreshed).
     void objectsRefilled();
     void objectsRefreshed();
+    // The selected marks changed in the view; the panel's row selection follows them.
+    void objectSelectionChanged();
 
 private:
     using Kernel = DibPtr (*)(const std::uint8_t*);
     void ApplyPixelKernel(PixelKind kind, Kernel kernel);
     bool WriteNative(const QString& path);
-    void ShowError(const QString& text);
+    // An error message box; reason, when not empty, is its informative text.
+    void ShowError(const QString& text, const std::string& reason = {});
 
     DocumentContext& context_;
     CUndoManager history_;

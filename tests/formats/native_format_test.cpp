@@ -123,6 +123,12 @@ TEST(NativeFormat, EmptyPictureIsTheHeaderAlone) {
     EXPECT_EQ(back.canvasWidth, 640);
     EXPECT_EQ(back.canvasHeight, 480);
     EXPECT_TRUE(back.objects.IsEmpty());
+
+    // The same bytes through the file writer, which then has no pixel data to append.
+    TempFolder dir;
+    const std::string path = dir.File("empty.mrb");
+    ASSERT_TRUE(WritePictureFile(path, p, nullptr));
+    EXPECT_EQ(ReadAll(path), expected);
 }
 
 TEST(NativeFormat, TransparentBlackThreeByOneIsEightBytesOfPlanes) {

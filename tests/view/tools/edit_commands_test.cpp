@@ -24,13 +24,13 @@ public:
     MessageAnswer answer = MessageAnswer::Yes;
     int questions = 0;
     MessageAnswer MessageBox(const std::string& text, const std::string& caption, MessageIcon icon,
-                             MessageButtons buttons) override {
+                             MessageButtons buttons, const std::string& informative) override {
         if (buttons == MessageButtons::YesNo) {
             ++questions;
             EXPECT_EQ(text, kClearQuestion);
             return answer;
         }
-        return FakeDocumentUi::MessageBox(text, caption, icon, buttons);
+        return FakeDocumentUi::MessageBox(text, caption, icon, buttons, informative);
     }
 };
 
