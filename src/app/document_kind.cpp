@@ -21,6 +21,8 @@
 #include "shell/options_panel.h"
 #include "shell/pick_color_page.h"
 #include "view/mirabel_view.h"
+#include "view/tools/edit_commands.h"
+#include "view/tools/selection_commands.h"
 #include "view/tools/tool_commands.h"
 #include "view/tools/tool_factory.h"
 #include "view/view_commands.h"
@@ -126,6 +128,8 @@ void DocumentKind::RegisterCommands(CommandTable& commands) {
     commands_ = &commands;
     RegisterViewCommands(commands, [this] { return ActiveView(); });
     RegisterToolCommands(commands, [this] { return ActiveView(); });
+    RegisterSelectionCommands(commands, [this] { return ActiveView(); });
+    RegisterEditCommands(commands, [this] { return ActiveView(); });
     RegisterEffectCommands(
         commands, [this] { return ActiveDocument(); }, [this]() -> QWidget* { return frame_(); });
     RegisterExportCommands(

@@ -17,6 +17,7 @@
 #include "shell/main_frame.h"
 #include "shell/preferences_dialog.h"
 #include "shell/tool_pages.h"
+#include "shell/selection_page.h"
 #include "view/options_page.h"
 
 namespace mirabel {
@@ -67,6 +68,9 @@ bool CMirabelApp::InitInstance(const QStringList& arguments) {
     // The options panel starts with the layout page, the page of the default mode.
     frame->InstallOptionsPage(int(OptionsPage::Layout), new CLayoutObjPage(&commands_));
     InstallToolPages(*frame, settings_);
+    auto* selectionPage = new CSelectionPage(settings_);
+    frame->InstallOptionsPage(int(OptionsPage::Selection), selectionPage,
+                              [selectionPage](int on) { selectionPage->SetSimilarityEnabled(on); });
     if (template_) frame->WatchTemplate(template_.get());
     RegisterCommands();
 

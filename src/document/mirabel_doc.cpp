@@ -200,6 +200,11 @@ void CMirabelDoc::RecordAction(std::unique_ptr<CUndoAction> action) {
     SetModifiedFlag(true);
 }
 
+void CMirabelDoc::RecordSelectionAction(std::unique_ptr<CUndoAction> action) {
+    action->SetDocument(this);
+    history_.AddAction(std::move(action));
+}
+
 void CMirabelDoc::OnEditUndo() {
     if (history_.Undo()) SetModifiedFlag(true);
 }

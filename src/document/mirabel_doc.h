@@ -97,6 +97,8 @@ public:
 
     // Adds a finished action to the history and marks the document modified.
     void RecordAction(std::unique_ptr<CUndoAction> action);
+    // A change of the selected area: into the history without marking the document modified.
+    void RecordSelectionAction(std::unique_ptr<CUndoAction> action);
 
     // DocumentObserver and PictureObserver.
     CPicture& Picture() override { return *this; }

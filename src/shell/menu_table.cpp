@@ -150,7 +150,10 @@ const std::vector<Accelerator>& ToolKeys() {
         {cmd::kToolErase, QKeySequence(Qt::Key_E)},
         {cmd::kToolFloodFill, QKeySequence(Qt::Key_G)},
         {cmd::kToolPickColor, QKeySequence(Qt::Key_I)},
-    };
+        {cmd::kToolRectSelect, QKeySequence(Qt::Key_M)},
+        {cmd::kToolEllipseSelect, QKeySequence(Qt::SHIFT | Qt::Key_M)},
+        {cmd::kToolLassoSelect, QKeySequence(Qt::Key_L)},
+        {cmd::kToolMagicWand, QKeySequence(Qt::Key_W)}};
     return keys;
 }
 
@@ -246,10 +249,11 @@ QString CommandPrompt(int id) {
         {cmd::kContextHelp,
          QStringLiteral("Display help for clicked on buttons, menus and windows\nHelp")},
         {cmd::kToolDefault, QStringLiteral("Default mode\nDefault Mode (V)")},
-        {cmd::kToolRectSelect, QStringLiteral("Rectangular selection\nRectangular Selection")},
-        {cmd::kToolEllipseSelect, QStringLiteral("Elliptical selection\nElliptical Selection")},
-        {cmd::kToolLassoSelect, QStringLiteral("Lasso selection\nLasso Selection")},
-        {cmd::kToolMagicWand, QStringLiteral("Magic wand selection\nMagic Wand Selection")},
+        {cmd::kToolRectSelect, QStringLiteral("Rectangular selection\nRectangular Selection (M)")},
+        {cmd::kToolEllipseSelect,
+         QStringLiteral("Elliptical selection\nElliptical Selection (Shift+M)")},
+        {cmd::kToolLassoSelect, QStringLiteral("Lasso selection\nLasso Selection (L)")},
+        {cmd::kToolMagicWand, QStringLiteral("Magic wand selection\nMagic Wand Selection (W)")},
         {cmd::kToolText, QStringLiteral("Text\nText")},
         {cmd::kToolPencil, QStringLiteral("Pencil\nPencil (P)")},
         {cmd::kToolErase, QStringLiteral("Erase\nErase (E)")},

@@ -1,5 +1,7 @@
 #include "view/mirabel_view.h"
 
+#include "view/selection_figure.h"
+
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -52,9 +54,7 @@ void CMirabelView::SetZoom(int zoom) {
     zoom_ = zoom;
     // The outline figure is drawn in window pixels of one zoom; the selection code builds it
     // again for the new one.
-    figureImage_.reset();
-    figureMask_.reset();
-    if (figureBuilder_) figureBuilder_(*this);
+    RebuildFigure();
     UpdateScrollSizes();
     viewport()->update();
     emit zoomChanged(zoom_);
@@ -123,9 +123,13 @@ void CMirabelView::UpdateScrollSizes() {
 void CMirabelView::resizeEvent(QResizeEvent* event) {
     QAbstractScrollArea::resizeEvent(event);
     UpdateScrollSizes();
+    KeepFigureInView();
 }
 
-void CMirabelView::scrollContentsBy(int, int) { viewport()->update(); }
+void CMirabelView::scrollContentsBy(int, int) {
+    KeepFigureInView();
+    viewport()->update();
+}
 
 const QImage& CMirabelView::RenderClip(const QRect& clip) const {
     if (offscreen_.size() != clip.size() || !offscreen_.isDetached()) {
@@ -196,8 +200,9 @@ const QImage& CMirabelView::RenderClip(const QRect& clip) const {
     if (figureImage_ && figureMask_) {
         const ConstDib32View fig = ConstView32(figureImage_.get());
         const ConstDib32View mask = ConstView32(figureMask_.get());
-        const QRect at(pic.x() + figurePosition_.x, pic.y() + figurePosition_.y,
-                       std::min(fig.width, mask.width), std::min(fig.height, mask.height));
+        const Point shown = selectionFigurePosition();
+        const QRect at(pic.x() + shown.x, pic.y() + shown.y, std::min(fig.width, mask.width),
+                       std::min(fig.height, mask.height));
         const QRect drawn = at.intersected(clip);
         for (int y = drawn.y(); y < drawn.y() + drawn.height(); ++y) {
             auto* out = reinterpret_cast<std::uint32_t*>(image.scanLine(y - clip.y()));
@@ -250,16 +255,16 @@ std::unique_ptr<SelectionRegion> CMirabelView::ExchangeSelectedArea(
     std::unique_ptr<SelectionRegion> area) {
     std::swap(area_, area);
     // The outline figure belongs to the area it was built from.
-    figureImage_.reset();
-    figureMask_.reset();
+    figureOffset_ = {};
+    RebuildFigure();
     viewport()->update();
     return area;
 }
 
 void CMirabelView::OffsetSelectedArea(std::int32_t dx, std::int32_t dy) {
     if (area_) area_->Offset(dx, dy);
-    figureImage_.reset();
-    figureMask_.reset();
+    figureOffset_ = {};
+    RebuildFigure();
     viewport()->update();
 }
 
@@ -288,6 +293,56 @@ void CMirabelView::ObjectSelectionChanged() {
 
 void CMirabelView::ObjectRowsChanged() {
     if (doc_) doc_->RefreshObjectsPanel();
+}
+
+void CMirabelView::RebuildFigure() {
+    figureImage_.reset();
+    figureMask_.reset();
+    if (figureBuilder_) {
+        figureBuilder_(*this);
+    } else if (area_) {
+        const QSize s = viewport()->size();
+        figureClip_ = VisibleFigureRect().adjusted(-s.width(), -s.height(), s.width(), s.height());
+        const Rect clip{figureClip_.left(), figureClip_.top(),
+                        std::int64_t{figureClip_.left()} + figureClip_.width(),
+                        std::int64_t{figureClip_.top()} + figureClip_.height()};
+        SelectionFigure figure = CreateFigureDIB(*area_, zoom_, 0xFFFFFF, 255, clip);
+        figureImage_ = std::move(figure.image);
+        figureMask_ = std::move(figure.mask);
+        figurePosition_ = figure.origin;
+    }
+}
+
+void CMirabelView::RecordSelectionAction(std::unique_ptr<CUndoAction> action) {
+    if (doc_) doc_->RecordSelectionAction(std::move(action));
+}
+
+Point CMirabelView::ClampViewPoint(Point view) const {
+    const QPoint p = ClampToPicture({view.x, view.y});
+    return {p.x(), p.y()};
+}
+
+Point CMirabelView::ViewPointToPicture(Point view) const {
+    const QPoint p = ViewToPicture({view.x, view.y});
+    return {p.x(), p.y()};
+}
+
+Point CMirabelView::ViewPointToClient(Point view) const {
+    const QPoint p = ViewToClient({view.x, view.y});
+    return {p.x(), p.y()};
+}
+
+void CMirabelView::SetSelectionFigureOffset(Point offset) {
+    figureOffset_ = offset;
+    viewport()->update();
+}
+
+QRect CMirabelView::VisibleFigureRect() const {
+    return QRect(scrollPosition() - pictureRect_.topLeft(), viewport()->size());
+}
+
+void CMirabelView::KeepFigureInView() {
+    if (area_ && !figureBuilder_ && !figureClip_.contains(VisibleFigureRect())) RebuildFigure();
 }
 
 void CMirabelView::SetSelectionFigure(DibPtr image, DibPtr mask, Point position) {

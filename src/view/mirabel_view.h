@@ -94,6 +94,11 @@ public:
     void SetFigureBuilder(std::function<void(CMirabelView&)> build) {
         figureBuilder_ = std::move(build);
     }
+    // Where the figure is drawn, relative to the picture rectangle's corner.
+    Point selectionFigurePosition() const {
+        return {figurePosition_.x + figureOffset_.x, figurePosition_.y + figureOffset_.y};
+    }
+    void SetSelectionFigureOffset(Point offset) override;
     void SetFloatingImage(const FloatingImage& floating) override { floating_ = floating; }
     const FloatingImage& floatingImage() const override { return floating_; }
 
@@ -112,6 +117,10 @@ public:
     // ToolContext.
     CPicture* picture() override { return doc_.data(); }
     void RecordAction(std::unique_ptr<CUndoAction> action) override;
+    void RecordSelectionAction(std::unique_ptr<CUndoAction> action) override;
+    Point ClampViewPoint(Point view) const override;
+    Point ViewPointToPicture(Point view) const override;
+    Point ViewPointToClient(Point view) const override;
     ToolColors colors() const override;
     void SetToolColor(bool foreground, std::uint32_t colorRef) override {
         if (colorSink_) colorSink_(foreground, colorRef);
@@ -147,6 +156,11 @@ protected:
 
 private:
     void ComputeLayout();
+    // The figure for the current area and zoom (none without an area), over the window's part
+    // of the picture and a window's size around it; a scroll past that builds it again.
+    void RebuildFigure();
+    QRect VisibleFigureRect() const;
+    void KeepFigureInView();
     void AutoScroll(QPoint client);
     void ShowStatus(QPoint client);
     void UpdatePointer(QPoint client);
@@ -166,6 +180,8 @@ private:
     DibPtr figureImage_;
     DibPtr figureMask_;
     Point figurePosition_;
+    Point figureOffset_;
+    QRect figureClip_;
     FloatingImage floating_;
     std::function<void(const QString&)> coordinates_;
     std::function<void(CMirabelView&)> figureBuilder_;

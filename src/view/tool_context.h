@@ -33,16 +33,25 @@ public:
     virtual CPicture* picture() = 0;
     // Adds a finished action to the document's history and marks the document modified.
     virtual void RecordAction(std::unique_ptr<CUndoAction> action) = 0;
+    // Adds a change of the selected area to the history; the modified flag stays as it is.
+    virtual void RecordSelectionAction(std::unique_ptr<CUndoAction> action) = 0;
 
     // Repaints part of the view (canvas coordinates) or all of it.
     virtual void InvalidateCanvasRect(const Rect& canvasRect) = 0;
     virtual void RepaintAll() = 0;
     virtual int zoom() const = 0;
+    // View points (client + scroll position): moved into the picture rectangle, and converted.
+    virtual Point ClampViewPoint(Point view) const = 0;
+    virtual Point ViewPointToPicture(Point view) const = 0;
+    virtual Point ViewPointToClient(Point view) const = 0;
 
     virtual const SelectionRegion* selectedArea() const = 0;
     virtual std::unique_ptr<SelectionRegion> ExchangeSelectedArea(
         std::unique_ptr<SelectionRegion> area) = 0;
     virtual void SetSelectionFigure(DibPtr image, DibPtr mask, Point position) = 0;
+    // A move of the area in progress only displaces the figure, by window pixels; a change of
+    // the area puts it back in place.
+    virtual void SetSelectionFigureOffset(Point offset) = 0;
 
     virtual const FloatingImage& floatingImage() const = 0;
     virtual void SetFloatingImage(const FloatingImage& floating) = 0;

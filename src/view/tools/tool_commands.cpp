@@ -16,7 +16,11 @@ void RegisterToolCommands(CommandTable& commands, ActiveView active) {
                                     {cmd::kToolPencil, ToolMode::Pencil},
                                     {cmd::kToolErase, ToolMode::Erase},
                                     {cmd::kToolFloodFill, ToolMode::FloodFill},
-                                    {cmd::kToolPickColor, ToolMode::PickColor}};
+                                    {cmd::kToolPickColor, ToolMode::PickColor},
+                                    {cmd::kToolRectSelect, ToolMode::RectSelect},
+                                    {cmd::kToolEllipseSelect, ToolMode::EllipseSelect},
+                                    {cmd::kToolLassoSelect, ToolMode::LassoSelect},
+                                    {cmd::kToolMagicWand, ToolMode::MagicWand}};
     for (const Row& row : kRows) {
         if (!CreateTool(row.mode)) continue;
         const ToolMode mode = row.mode;

@@ -5,6 +5,10 @@
 #include "view/tools/flood_fill_tool.h"
 #include "view/tools/pencil_tool.h"
 #include "view/tools/pick_color_tool.h"
+#include "view/tools/ellipse_select_tool.h"
+#include "view/tools/lasso_select_tool.h"
+#include "view/tools/magic_wand_tool.h"
+#include "view/tools/rect_select_tool.h"
 
 namespace mirabel {
 
@@ -20,6 +24,14 @@ std::unique_ptr<CViewTool> CreateTool(ToolMode mode) {
             return std::make_unique<FloodFillTool>();
         case ToolMode::PickColor:
             return std::make_unique<PickColorTool>();
+        case ToolMode::RectSelect:
+            return std::make_unique<RectSelectTool>();
+        case ToolMode::EllipseSelect:
+            return std::make_unique<EllipseSelectTool>();
+        case ToolMode::LassoSelect:
+            return std::make_unique<LassoSelectTool>();
+        case ToolMode::MagicWand:
+            return std::make_unique<MagicWandTool>();
         default:
             return nullptr;
     }
