@@ -24,7 +24,9 @@ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DMIRABEL_TESTS=OFF -DMIRABEL_BENCH=OFF -DMIRABEL_FUZZ=ON >/dev/null
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
-  mapfile -t targets < <(sed -n 's/^set(MIRABEL_FUZZ_TARGETS \(.*\))$/\1/p' fuzz/CMakeLists.txt | tr ' ' '\n')
+  # The list may run over several lines: everything from "set(MIRABEL_FUZZ_TARGETS" to ")".
+  mapfile -t targets < <(sed -n '/^set(MIRABEL_FUZZ_TARGETS/,/)/p' fuzz/CMakeLists.txt |
+    sed 's/set(MIRABEL_FUZZ_TARGETS//; s/)//' | tr -s ' \t' '\n' | sed '/^$/d')
 fi
 cmake --build build-fuzz -j "$(nproc)" --target "${targets[@]/#/fuzz_}"
 if [ $smoke -eq 1 ]; then
