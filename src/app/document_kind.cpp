@@ -4,15 +4,20 @@
 #include <QDropEvent>
 #include <QMdiArea>
 #include <QMimeData>
+#include <QShortcut>
 #include <QUrl>
 
+#include "controls/color_button.h"
 #include "controls/progress_status_bar.h"
 #include "document/doc_commands.h"
 #include "platform/framework/child_frame.h"
 #include "platform/framework/command_ids.h"
 #include "platform/framework/command_table.h"
 #include "shell/main_frame.h"
+#include "shell/menu_table.h"
 #include "view/mirabel_view.h"
+#include "view/tools/tool_commands.h"
+#include "view/tools/tool_factory.h"
 #include "view/view_commands.h"
 
 namespace mirabel {
@@ -47,6 +52,29 @@ CDocTemplate::ViewFactory DocumentKind::viewFactory() {
         view->SetCoordinatesSink([this](const QString& text) {
             if (CMainFrame* frame = frame_()) frame->progressStatusBar()->SetCoordinatesText(text);
         });
+        view->SetOptionsPageSink([this](OptionsPageRequest request) {
+            if (CMainFrame* frame = frame_())
+                frame->ShowOptionsPage(static_cast<int>(request.page), request.parameter);
+        });
+        view->SetColorSource([this] {
+            ToolColors colors;
+            CMainFrame* frame = frame_();
+            if (frame && frame->foreColorButton())
+                colors.foreground = std::uint32_t(frame->foreColorButton()->colorRef());
+            if (frame && frame->backColorButton())
+                colors.background = std::uint32_t(frame->backColorButton()->colorRef());
+            return colors;
+        });
+        view->SetTool(ToolMode::Default, CreateTool(ToolMode::Default));
+        // The tool keys work while the view (not a text field elsewhere) has the focus.
+        for (const Accelerator& key : ToolKeys()) {
+            auto* shortcut = new QShortcut(key.keys, view);
+            shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+            const int id = key.id;
+            connect(shortcut, &QShortcut::activated, view, [this, id] {
+                if (commands_) commands_->Execute(id);
+            });
+        }
         return view;
     };
 }
@@ -74,7 +102,9 @@ CMirabelView* DocumentKind::ActiveView() const {
 
 void DocumentKind::RegisterCommands(CommandTable& commands) {
     RegisterDocumentCommands(commands, [this] { return ActiveDocument(); });
+    commands_ = &commands;
     RegisterViewCommands(commands, [this] { return ActiveView(); });
+    RegisterToolCommands(commands, [this] { return ActiveView(); });
     commands.Register(cmd::kFileOpenAvi, [this] { OnOpenAvi(); });
 }
 

@@ -50,6 +50,7 @@ private:
     QtDocumentUi ui_;
     DocumentContext context_;
     std::function<bool(const QString&)> open_;
+    CommandTable* commands_ = nullptr;
 };
 
 }  // namespace mirabel

@@ -12,8 +12,10 @@
 #include "platform/framework/message_box.h"
 #include "platform/profile/profile_store.h"
 #include "shell/about_dialog.h"
+#include "shell/layout_page.h"
 #include "shell/main_frame.h"
 #include "shell/preferences_dialog.h"
+#include "view/options_page.h"
 
 namespace mirabel {
 
@@ -60,6 +62,8 @@ bool CMirabelApp::InitInstance(const QStringList& arguments) {
     });
     frame->SetCanClose([this] { return !template_ || template_->PrepareToCloseAll(); });
     if (env_.frameSettings) frame->recentFiles().Load(*env_.frameSettings);
+    // The options panel starts with the layout page, the page of the default mode.
+    frame->InstallOptionsPage(int(OptionsPage::Layout), new CLayoutObjPage(&commands_));
     if (template_) frame->WatchTemplate(template_.get());
     RegisterCommands();
 

@@ -4,6 +4,7 @@
 
 #include "controls/progress_status_bar.h"
 #include "document/new_image_dialog.h"
+#include "document/object_properties_dialog.h"
 #include "document/resize_dialog.h"
 #include "platform/framework/file_dialog.h"
 #include "platform/framework/message_box.h"
@@ -55,6 +56,13 @@ bool QtDocumentUi::AskResize(int w0, int h0, bool keepRatio, ResizeChoice& choic
     if (dialog.exec() != QDialog::Accepted) return false;
     choice = {dialog.newWidth(), dialog.newHeight(), dialog.keepRatio()};
     return true;
+}
+
+std::unique_ptr<CPropertiesAction> QtDocumentUi::EditObjectProperties(CImageObject& object,
+                                                                      DocumentObserver& document) {
+    CObjectPropertiesDialog dialog(object, document, frame_());
+    dialog.exec();
+    return dialog.TakeAction();
 }
 
 ProgressSink* QtDocumentUi::BeginProgress(const QString& label) {

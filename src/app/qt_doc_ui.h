@@ -1,6 +1,6 @@
 // The document's user interface in the running program: message boxes captioned with the
-// application title, the file dialogs, the New Image and Resize Image dialogs and the main
-// frame's status-bar progress.
+// application title, the file dialogs, the New Image, Resize Image and Properties dialogs and the
+// main frame's status-bar progress.
 #pragma once
 
 #include <QString>
@@ -28,6 +28,8 @@ public:
     QStringList AskImageFiles() override;
     QString AskAviFile(const QString& caption) override;
     bool AskResize(int w0, int h0, bool keepRatio, ResizeChoice& choice) override;
+    std::unique_ptr<CPropertiesAction> EditObjectProperties(CImageObject& object,
+                                                            DocumentObserver& document) override;
     ProgressSink* BeginProgress(const QString& label) override;
     void EndProgress() override;
 

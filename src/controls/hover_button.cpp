@@ -4,6 +4,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyle>
+#include <QStyleOption>
 
 #include <algorithm>
 
@@ -114,7 +115,12 @@ void CImageButton::DrawContent(QPainter& p) {
     const QPixmap& strip = IconStrip();
     if (index_ < 0 || strip.isNull() || (index_ + 1) * 16 > strip.width()) return;
     QPixmap cell = strip.copy(index_ * 16, 0, 16, std::min(16, strip.height()));
-    if (!isEnabled()) cell = style()->generatedIconPixmap(QIcon::Disabled, cell, nullptr);
+    if (!isEnabled()) {
+        // The style reads the palette from the option; it must not be null.
+        QStyleOption option;
+        option.initFrom(this);
+        cell = style()->generatedIconPixmap(QIcon::Disabled, cell, &option);
+    }
     const QPoint at((width() - cell.width()) / 2, (height() - cell.height()) / 2);
     p.drawPixmap(at, cell);
 }

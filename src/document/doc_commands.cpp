@@ -1,6 +1,8 @@
 #include "document/doc_commands.h"
 
+#include "document/layout_commands.h"
 #include "document/mirabel_doc.h"
+#include "document/properties_command.h"
 #include "platform/framework/command_ids.h"
 #include "platform/framework/command_table.h"
 
@@ -35,6 +37,16 @@ void RegisterDocumentCommands(CommandTable& commands, ActiveDocument active) {
     RegisterAlways(commands, cmd::kMirrorHorizontal, active, &CMirabelDoc::OnMirrorHorizontally);
     RegisterAlways(commands, cmd::kMirrorVertical, active, &CMirabelDoc::OnMirrorVertically);
     RegisterAlways(commands, cmd::kResizeImage, active, &CMirabelDoc::OnResizeImage);
+    commands.Register(
+        cmd::kObjectProperties,
+        [active] {
+            if (CMirabelDoc* doc = active()) OnObjectProperties(*doc);
+        },
+        [active](CommandUi& ui) {
+            CMirabelDoc* doc = active();
+            ui.Enable(doc && doc->CountSelectedVisible() > 0);
+        });
+    RegisterLayoutCommands(commands, active);
 
     commands.Register(
         cmd::kEditUndo,

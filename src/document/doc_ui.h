@@ -6,12 +6,16 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
 #include "platform/services/progress.h"
 #include "platform/services/ui_services.h"
+#include "undo/object_actions.h"
 
 namespace mirabel {
 
 struct AppSettings;
+class DocumentObserver;
 
 // The pixel size Resize Image asks for, and the keep-ratio flag the dialog ended with.
 struct ResizeChoice {
@@ -33,6 +37,11 @@ public:
     virtual QString AskAviFile(const QString& caption) = 0;
     // The "Resize Image" dialog for a canvas of w0 x h0; false when cancelled.
     virtual bool AskResize(int w0, int h0, bool keepRatio, ResizeChoice& choice) = 0;
+    // The "Properties" dialog of one object, applying every change to it at once (repainting
+    // through the document). OK: the action holding the values it opened with, or null when
+    // nothing changed; Cancel: null, with the object as it was.
+    virtual std::unique_ptr<CPropertiesAction> EditObjectProperties(CImageObject& object,
+                                                                    DocumentObserver& document) = 0;
 
     // Status text with the progress bar at 0 of 0..100 until EndProgress; the sink may be null.
     virtual ProgressSink* BeginProgress(const QString& label) = 0;

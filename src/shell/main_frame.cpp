@@ -158,11 +158,11 @@ void CMainFrame::InstallOptionsPage(int kind, QWidget* page,
         options_ = new COptionsPanelBar(this);
         AddPanel(cmd::kViewOptionsPanel, options_, Qt::RightDockWidgetArea);
     }
-    options_->SetPage(kind, page, std::move(setParameter));
+    options_->SetPage(static_cast<OptionsPage>(kind), page, std::move(setParameter));
 }
 
 void CMainFrame::ShowOptionsPage(int kind, int parameter) {
-    if (options_) options_->ShowOptionsPage(kind, parameter);
+    if (options_) options_->ShowOptionsPage(static_cast<OptionsPage>(kind), parameter);
 }
 
 void CMainFrame::SetOpenRecent(std::function<bool(const QString&)> open) {

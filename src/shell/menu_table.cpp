@@ -143,6 +143,11 @@ const std::vector<int>& DrawingToolbarCommands() {
     return ids;
 }
 
+const std::vector<Accelerator>& ToolKeys() {
+    static const std::vector<Accelerator> keys = {{cmd::kToolDefault, QKeySequence(Qt::Key_V)}};
+    return keys;
+}
+
 const std::vector<Accelerator>& Accelerators() {
     static const std::vector<Accelerator> keys = {
         {cmd::kFileNew, QKeySequence(Qt::CTRL | Qt::Key_N)},
@@ -223,7 +228,7 @@ QString CommandPrompt(int id) {
         {cmd::kViewObjectsPanel, QStringLiteral("Show or hide objects panel")},
         {cmd::kContextHelp,
          QStringLiteral("Display help for clicked on buttons, menus and windows\nHelp")},
-        {cmd::kToolDefault, QStringLiteral("Default mode\nDefault Mode")},
+        {cmd::kToolDefault, QStringLiteral("Default mode\nDefault Mode (V)")},
         {cmd::kToolRectSelect, QStringLiteral("Rectangular selection\nRectangular Selection")},
         {cmd::kToolEllipseSelect, QStringLiteral("Elliptical selection\nElliptical Selection")},
         {cmd::kToolLassoSelect, QStringLiteral("Lasso selection\nLasso Selection")},

@@ -38,6 +38,8 @@ struct Accelerator {
     QKeySequence keys;
 };
 const std::vector<Accelerator>& Accelerators();
+// The single-key tool shortcuts, active while the picture view has the focus.
+const std::vector<Accelerator>& ToolKeys();
 
 // The command's string: status prompt, then "\n" and the tooltip. Empty when it has none.
 QString CommandPrompt(int id);

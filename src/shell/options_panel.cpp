@@ -18,11 +18,23 @@ COptionsPanelBar::COptionsPanelBar(QWidget* parent)
     setWidget(area_);
 }
 
-void COptionsPanelBar::SetPage(int kind, QWidget* page, std::function<void(int)> setParameter) {
-    if (kind < 1 || kind > kPageCount) return;
-    delete pages_[kind];
-    pages_[kind] = page;
-    setters_[kind] = std::move(setParameter);
+namespace {
+
+// The slot of a kind in the page arrays; -1 for a value outside the kinds.
+int Slot(OptionsPage kind) {
+    const int n = static_cast<int>(kind);
+    return n >= 0 && n <= COptionsPanelBar::kPageCount ? n : -1;
+}
+
+}  // namespace
+
+void COptionsPanelBar::SetPage(OptionsPage kind, QWidget* page,
+                               std::function<void(int)> setParameter) {
+    const int slot = Slot(kind);
+    if (slot < 1) return;
+    delete pages_[slot];
+    pages_[slot] = page;
+    setters_[slot] = std::move(setParameter);
     if (!page) return;
     page->setParent(area_);
     page->resize(page->sizeHint());
@@ -31,13 +43,16 @@ void COptionsPanelBar::SetPage(int kind, QWidget* page, std::function<void(int)>
     PlacePages();
 }
 
-QWidget* COptionsPanelBar::page(int kind) const {
-    return kind >= 1 && kind <= kPageCount ? pages_[kind] : nullptr;
+QWidget* COptionsPanelBar::page(OptionsPage kind) const {
+    const int slot = Slot(kind);
+    return slot >= 1 ? pages_[slot] : nullptr;
 }
 
-void COptionsPanelBar::ShowOptionsPage(int kind, int parameter) {
-    if (kind < 0 || kind > kPageCount) return;
-    if ((kind == 2 || kind == 5) && setters_[kind]) setters_[kind](parameter);
+void COptionsPanelBar::ShowOptionsPage(OptionsPage kind, int parameter) {
+    const int slot = Slot(kind);
+    if (slot < 0) return;
+    if ((kind == OptionsPage::Selection || kind == OptionsPage::Shape) && setters_[slot])
+        setters_[slot](parameter);
     if (kind == shown_) return;
     if (QWidget* old = page(shown_)) old->hide();
     shown_ = kind;

@@ -7,24 +7,24 @@
 #include <array>
 #include <functional>
 
+#include "view/options_page.h"
+
 namespace mirabel {
 
 class COptionsPanelBar : public QDockWidget {
     Q_OBJECT
 public:
-    // Kinds: 0 none, 1 layout, 2 selection, 3 first pen, 4 second pen, 5 shape, 6 pick colour,
-    // 7 flood fill.
-    static constexpr int kPageCount = 7;
+    static constexpr int kPageCount = kOptionsPageCount;
 
     explicit COptionsPanelBar(QWidget* parent = nullptr);
 
-    // Installs the page of a kind (1 .. 7). The selection and shape pages receive the parameter
-    // of ShowOptionsPage through setParameter.
-    void SetPage(int kind, QWidget* page, std::function<void(int)> setParameter = {});
-    QWidget* page(int kind) const;
+    // Installs the page of a kind (every kind but None). The selection and shape pages receive
+    // the parameter of ShowOptionsPage through setParameter.
+    void SetPage(OptionsPage kind, QWidget* page, std::function<void(int)> setParameter = {});
+    QWidget* page(OptionsPage kind) const;
 
-    void ShowOptionsPage(int kind, int parameter);
-    int shownKind() const { return shown_; }
+    void ShowOptionsPage(OptionsPage kind, int parameter);
+    OptionsPage shownKind() const { return shown_; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -35,7 +35,7 @@ private:
     QWidget* area_ = nullptr;
     std::array<QWidget*, kPageCount + 1> pages_{};
     std::array<std::function<void(int)>, kPageCount + 1> setters_{};
-    int shown_ = 1;  // the first page shows until a tool asks for another
+    OptionsPage shown_ = OptionsPage::Layout;  // shows until a tool asks for another
 };
 
 }  // namespace mirabel

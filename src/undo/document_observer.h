@@ -29,6 +29,9 @@ public:
     // Update the panel's rows from the objects' flags, marks and pixels; the row selection
     // follows the selected marks.
     virtual void RefreshObjectsPanel() = 0;
+    // The objects' selected marks changed (a click in the view): the panel's row selection and
+    // its selection summary follow them.
+    virtual void ObjectSelectionChanged() {}
     // True when the panel lists every object (ShowAllItems), not only the visible ones.
     virtual bool PanelListsAllObjects() const = 0;
     // True when the panel has a row for this object.

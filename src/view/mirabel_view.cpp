@@ -1,5 +1,6 @@
 #include "view/mirabel_view.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -9,7 +10,10 @@
 #include <algorithm>
 #include <cstring>
 
+#include "document/doc_ui.h"
 #include "model/composite.h"
+#include "platform/settings/settings.h"
+#include "undo/undo_action.h"
 #include "view/pointer_cursors.h"
 #include "view/view_geometry.h"
 
@@ -59,14 +63,16 @@ void CMirabelView::SetZoom(int zoom) {
 void CMirabelView::ZoomIn() { SetZoom(ZoomInStep(zoom_)); }
 void CMirabelView::ZoomOut() { SetZoom(ZoomOutStep(zoom_)); }
 
-void CMirabelView::SetMode(ToolMode mode) {
+void CMirabelView::SetTool(ToolMode mode, std::unique_ptr<CViewTool> tool) {
+    if (tool_) tool_->OnDeactivate(*this);
+    // The old tool may be the one whose handler asked for the change: it lives on until the
+    // next change.
+    retired_ = std::move(tool_);
     mode_ = mode;
-    UpdatePointer(viewport()->mapFromGlobal(QCursor::pos()));
-}
-
-void CMirabelView::SetTool(std::unique_ptr<CViewTool> tool) {
     tool_ = std::move(tool);
     if (tool_) tool_->OnActivate(*this);
+    if (optionsPage_) optionsPage_(tool_ ? tool_->optionsPage() : OptionsPageRequest{});
+    UpdatePointer(viewport()->mapFromGlobal(QCursor::pos()));
 }
 
 QPoint CMirabelView::ViewToPicture(QPoint v) const {
@@ -211,7 +217,7 @@ void CMirabelView::paintEvent(QPaintEvent* event) {
     const QImage& image = RenderClip(clip);
     QPainter painter(viewport());
     painter.drawImage(clip.topLeft(), image);
-    if ((flags_ & view_flags::kRubberBandShown) && tool_) tool_->PaintRubberBand(*this, painter);
+    if (tool_) tool_->PaintOverlay(*this, painter);
 }
 
 QRect CMirabelView::CanvasToClientRect(const Rect& r) const {
@@ -264,6 +270,26 @@ void CMirabelView::ClearSelectionState() {
     viewport()->update();
 }
 
+void CMirabelView::RecordAction(std::unique_ptr<CUndoAction> action) {
+    if (doc_) doc_->RecordAction(std::move(action));
+}
+
+ToolColors CMirabelView::colors() const { return colors_ ? colors_() : ToolColors{}; }
+
+AppSettings* CMirabelView::settings() { return doc_ ? doc_->context().settings : nullptr; }
+
+UiServices* CMirabelView::ui() { return doc_ ? doc_->context().ui : nullptr; }
+
+void CMirabelView::ObjectSelectionChanged() {
+    if (!doc_) return;
+    doc_->ObjectSelectionChanged();
+    doc_->RefreshObjectsPanel();
+}
+
+void CMirabelView::ObjectRowsChanged() {
+    if (doc_) doc_->RefreshObjectsPanel();
+}
+
 void CMirabelView::SetSelectionFigure(DibPtr image, DibPtr mask, Point position) {
     figureImage_ = std::move(image);
     figureMask_ = std::move(mask);
@@ -272,16 +298,15 @@ void CMirabelView::SetSelectionFigure(DibPtr image, DibPtr mask, Point position)
 }
 
 PointerShape CMirabelView::PointerAt(QPoint client) const {
+    if (!tool_) return PointerShape::Arrow;
     const QPoint v = ClientToView(client);
-    PointerState s;
-    s.mode = mode_;
-    s.flags = flags_;
-    if (area_) {
-        const QPoint p = ViewToPicture(v);
-        s.overSelectedArea = area_->Contains({p.x(), p.y()});
-    }
-    s.overPicture = pictureRect_.contains(v);
-    return ChoosePointer(s);
+    const QPoint p = ViewToPicture(v);
+    PointerQuery q;
+    q.client = {client.x(), client.y()};
+    q.picture = {p.x(), p.y()};
+    q.overPicture = pictureRect_.contains(v);
+    q.overSelectedArea = area_ && area_->Contains(q.picture);
+    return tool_->Pointer(q);
 }
 
 void CMirabelView::UpdatePointer(QPoint client) {
@@ -307,14 +332,14 @@ void CMirabelView::ShowStatus(QPoint client) {
     coordinates_(QString::asprintf(" x=%d y=%d", p.x(), p.y()));
 }
 
+// Every event goes to the current tool as it comes; the tool decides what it means in its mode.
 void CMirabelView::mousePressEvent(QMouseEvent* event) {
     const QPoint client = event->position().toPoint();
     const ToolEvent e = MakeEvent(client, event->buttons(), event->modifiers());
     if (tool_) {
         if (event->button() == Qt::LeftButton)
             tool_->OnMouseDown(*this, e);
-        else if (event->button() == Qt::RightButton &&
-                 (mode_ == ToolMode::FloodFill || mode_ == ToolMode::PickColor))
+        else if (event->button() == Qt::RightButton)
             tool_->OnRightDown(*this, e);
     }
     UpdatePointer(client);
@@ -323,24 +348,67 @@ void CMirabelView::mousePressEvent(QMouseEvent* event) {
 void CMirabelView::mouseMoveEvent(QMouseEvent* event) {
     const QPoint client = event->position().toPoint();
     if (tool_) tool_->OnMouseMove(*this, MakeEvent(client, event->buttons(), event->modifiers()));
-    if ((event->buttons() & Qt::LeftButton) && AutoScrollsInMode(mode_, flags_)) AutoScroll(client);
+    if ((event->buttons() & Qt::LeftButton) && tool_ && tool_->autoScrolls()) AutoScroll(client);
     ShowStatus(client);
     UpdatePointer(client);
 }
 
 void CMirabelView::mouseReleaseEvent(QMouseEvent* event) {
     const QPoint client = event->position().toPoint();
-    if (tool_ && event->button() == Qt::LeftButton)
-        tool_->OnMouseUp(*this, MakeEvent(client, event->buttons(), event->modifiers()));
+    const ToolEvent e = MakeEvent(client, event->buttons(), event->modifiers());
+    if (tool_) {
+        if (event->button() == Qt::LeftButton)
+            tool_->OnMouseUp(*this, e);
+        else if (event->button() == Qt::RightButton)
+            tool_->OnRightUp(*this, e);
+    }
     UpdatePointer(client);
 }
 
 void CMirabelView::mouseDoubleClickEvent(QMouseEvent* event) {
     const QPoint client = event->position().toPoint();
-    if (tool_ && (mode_ == ToolMode::LassoSelect || mode_ == ToolMode::PolygonShape))
-        tool_->OnDoubleClick(*this, MakeEvent(client, event->buttons(), event->modifiers()));
-    else
-        mousePressEvent(event);
+    const ToolEvent e = MakeEvent(client, event->buttons(), event->modifiers());
+    if (tool_) {
+        if (event->button() == Qt::LeftButton)
+            tool_->OnDoubleClick(*this, e);
+        else if (event->button() == Qt::RightButton)  // the second press of a right double-click
+            tool_->OnRightDown(*this, e);
+    }
+    UpdatePointer(client);
+}
+
+void CMirabelView::keyPressEvent(QKeyEvent* event) {
+    const ToolKey key{event->key(), event->modifiers(), event->isAutoRepeat()};
+    if (tool_ && tool_->OnKeyDown(*this, key)) {
+        event->accept();
+        UpdatePointer(viewport()->mapFromGlobal(QCursor::pos()));
+        return;
+    }
+    QAbstractScrollArea::keyPressEvent(event);
+}
+
+void CMirabelView::keyReleaseEvent(QKeyEvent* event) {
+    const ToolKey key{event->key(), event->modifiers(), event->isAutoRepeat()};
+    if (tool_ && tool_->OnKeyUp(*this, key)) {
+        event->accept();
+        return;
+    }
+    QAbstractScrollArea::keyReleaseEvent(event);
+}
+
+void CMirabelView::changeEvent(QEvent* event) {
+    // A deactivated window gets no button-up: whatever gesture is pending ends here.
+    if (event->type() == QEvent::ActivationChange && !isActiveWindow() && tool_) {
+        tool_->OnCancel(*this);
+    }
+    QAbstractScrollArea::changeEvent(event);
+}
+
+bool CMirabelView::viewportEvent(QEvent* event) {
+    if (event->type() == QEvent::Leave && tool_) {
+        tool_->OnLeave(*this);
+    }
+    return QAbstractScrollArea::viewportEvent(event);
 }
 
 void CMirabelView::wheelEvent(QWheelEvent* event) {

@@ -1,7 +1,8 @@
 // The picture view: the document's canvas at one of fifteen zoom steps in a scrollable window,
 // centred when the window is larger than the zoomed picture, inside a sunken bevel. It paints
-// only what needs painting, through one off-screen image, hands mouse input to the current tool
-// and reports the pointer's canvas position on the status bar.
+// only what needs painting, through one off-screen image, hands every input event to the current
+// tool (which it serves as the tool's context) and reports the pointer's canvas position on the
+// status bar.
 #pragma once
 
 #include <QAbstractScrollArea>
@@ -22,7 +23,7 @@ class QPrinter;
 
 namespace mirabel {
 
-class CMirabelView : public QAbstractScrollArea, public PictureViewLink {
+class CMirabelView : public QAbstractScrollArea, public PictureViewLink, public ToolContext {
     Q_OBJECT
 public:
     explicit CMirabelView(CMirabelDoc* document, QWidget* parent = nullptr);
@@ -31,18 +32,24 @@ public:
     CMirabelDoc* document() const { return doc_; }
 
     // Zoom values 1..8 magnify, -2..-8 reduce.
-    int zoom() const { return zoom_; }
+    int zoom() const override { return zoom_; }
     void SetZoom(int zoom);
     void ZoomIn();
     void ZoomOut();
 
+    // The mode and the tool that receives the input in it, set together: the previous tool ends
+    // its gesture, the new one starts and its options page is shown. A null tool leaves the mode
+    // without a gesture (the arrow pointer, no auto-scroll).
+    void SetTool(ToolMode mode, std::unique_ptr<CViewTool> tool);
     ToolMode mode() const { return mode_; }
-    void SetMode(ToolMode mode);
-    // The tool that receives the mouse input; null leaves the mode without a gesture.
-    void SetTool(std::unique_ptr<CViewTool> tool);
     CViewTool* tool() const { return tool_.get(); }
-    std::uint32_t flags() const { return flags_; }
-    void SetFlags(std::uint32_t flags) { flags_ = flags; }
+
+    // Where the options page a new tool asks for is shown.
+    void SetOptionsPageSink(std::function<void(OptionsPageRequest)> sink) {
+        optionsPage_ = std::move(sink);
+    }
+    // Where the tools read the foreground and background colours.
+    void SetColorSource(std::function<ToolColors()> source) { colors_ = std::move(source); }
 
     // Where the status text " x=%d y=%d" goes.
     void SetCoordinatesSink(std::function<void(const QString&)> sink) {
@@ -52,7 +59,8 @@ public:
     // The picture rectangle in view coordinates (right and bottom exclusive).
     QRect pictureRect() const { return pictureRect_; }
     QPoint scrollPosition() const;
-    // Conversions offered to the tools; divisions truncate toward zero.
+    // Conversions between the three coordinate spaces (a tool gets its events converted);
+    // divisions truncate toward zero.
     QPoint ClientToView(QPoint p) const { return p + scrollPosition(); }
     QPoint ViewToClient(QPoint p) const { return p - scrollPosition(); }
     QPoint ViewToPicture(QPoint v) const;
@@ -75,18 +83,19 @@ public:
     void OnFilePrintPreview();
 
     // The selected area, and the outline figure drawn through its mask (black = figure).
-    const SelectionRegion* selectedArea() const { return area_.get(); }
-    void SetSelectionFigure(DibPtr image, DibPtr mask, Point position);
+    const SelectionRegion* selectedArea() const override { return area_.get(); }
+    void SetSelectionFigure(DibPtr image, DibPtr mask, Point position) override;
     // Builds the figure for the current zoom, after every zoom change.
     void SetFigureBuilder(std::function<void(CMirabelView&)> build) {
         figureBuilder_ = std::move(build);
     }
-    void SetFloatingImage(const FloatingImage& floating) { floating_ = floating; }
+    void SetFloatingImage(const FloatingImage& floating) override { floating_ = floating; }
+    const FloatingImage& floatingImage() const override { return floating_; }
 
     // The pointer the view shows at a client point.
     PointerShape PointerAt(QPoint client) const;
 
-    // PictureViewLink.
+    // PictureViewLink and ToolContext.
     void RepaintAll() override;
     void InvalidateCanvasRect(const Rect& canvasRect) override;
     void CanvasSizeChanged() override;
@@ -94,6 +103,15 @@ public:
         std::unique_ptr<SelectionRegion> area) override;
     void OffsetSelectedArea(std::int32_t dx, std::int32_t dy) override;
     void ClearSelectionState() override;
+
+    // ToolContext.
+    CPicture* picture() override { return doc_.data(); }
+    void RecordAction(std::unique_ptr<CUndoAction> action) override;
+    ToolColors colors() const override;
+    AppSettings* settings() override;
+    UiServices* ui() override;
+    void ObjectSelectionChanged() override;
+    void ObjectRowsChanged() override;
 
     // The client rectangle a canvas rectangle occupies at the current zoom, grown by one pixel.
     QRect CanvasToClientRect(const Rect& canvasRect) const;
@@ -109,6 +127,10 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
     // Ctrl with the wheel steps the zoom, as in other editors; the wheel alone scrolls.
     void wheelEvent(QWheelEvent* event) override;
 
@@ -121,8 +143,10 @@ private:
     QPointer<CMirabelDoc> doc_;
     int zoom_ = 1;
     ToolMode mode_ = ToolMode::Default;
-    std::uint32_t flags_ = 0;
     std::unique_ptr<CViewTool> tool_;
+    std::unique_ptr<CViewTool> retired_;
+    std::function<void(OptionsPageRequest)> optionsPage_;
+    std::function<ToolColors()> colors_;
     QRect pictureRect_;
     QSize extent_;
     std::unique_ptr<SelectionRegion> area_;

@@ -2,39 +2,6 @@
 
 namespace mirabel {
 
-PointerShape ChoosePointer(const PointerState& s) {
-    switch (s.mode) {
-        case ToolMode::RectSelect:
-        case ToolMode::EllipseSelect:
-        case ToolMode::LassoSelect:
-        case ToolMode::MagicWand:
-            if ((s.flags & view_flags::kDragging) || s.overSelectedArea)
-                return PointerShape::MoveSelection;
-            if (s.mode == ToolMode::RectSelect) return PointerShape::RectSelect;
-            if (s.mode == ToolMode::EllipseSelect) return PointerShape::EllipseSelect;
-            if (s.mode == ToolMode::LassoSelect) return PointerShape::LassoSelect;
-            return PointerShape::MagicWand;
-        case ToolMode::Erase:
-            return PointerShape::Eraser;
-        case ToolMode::FloodFill:
-            return s.overPicture ? PointerShape::Bucket : PointerShape::Arrow;
-        case ToolMode::PickColor:
-            return s.overPicture ? PointerShape::Dropper : PointerShape::Arrow;
-        case ToolMode::RectangleShape:
-        case ToolMode::EllipseShape:
-        case ToolMode::PolygonShape:
-            return PointerShape::CrossHair;
-        case ToolMode::Pencil:
-            return PointerShape::Pencil;
-        case ToolMode::Default:
-            return (s.flags & view_flags::kDragging) ? PointerShape::DragObjects
-                                                     : PointerShape::Arrow;
-        case ToolMode::Text:
-            return PointerShape::Arrow;
-    }
-    return PointerShape::Arrow;
-}
-
 Point PointerHotSpot(PointerShape shape) {
     switch (shape) {
         case PointerShape::RectSelect:
@@ -58,25 +25,6 @@ Point PointerHotSpot(PointerShape shape) {
             return {0, 0};
     }
     return {0, 0};
-}
-
-bool AutoScrollsInMode(ToolMode mode, std::uint32_t flags) {
-    switch (mode) {
-        case ToolMode::RectSelect:
-        case ToolMode::EllipseSelect:
-        case ToolMode::LassoSelect:
-        case ToolMode::MagicWand:
-        case ToolMode::Pencil:
-        case ToolMode::Erase:
-        case ToolMode::RectangleShape:
-        case ToolMode::EllipseShape:
-        case ToolMode::PolygonShape:
-            return true;
-        case ToolMode::Default:
-            return (flags & view_flags::kDragging) != 0;
-        default:
-            return false;
-    }
 }
 
 }  // namespace mirabel

@@ -49,9 +49,12 @@ struct IconImage {
             .u32(0)
             .u32(clrUsed)
             .u32(0);
-        if (headerSize > 40) {
+        if (headerSize >= 56) {
             // V4/V5: masks at 40, then the rest of the header.
             b.u32(0xF800).u32(0x07E0).u32(0x001F).u32(0).zeros(headerSize - 56);
+        } else if (headerSize > 40) {
+            // A header size no version has: as many bytes as it claims, nothing more.
+            b.zeros(headerSize - 40);
         } else if (compression == 3) {
             b.u32(0xF800).u32(0x07E0).u32(0x001F);
         }

@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -75,6 +76,15 @@ public:
         resizeKeep = keep;
         if (resizeOk) choice = resizeChoice;
         return resizeOk;
+    }
+    // Properties: the objects the dialog was asked for; the script stands for the user and
+    // answers the action (null: Cancel or nothing changed).
+    std::vector<CImageObject*> propertiesAsked;
+    std::function<std::unique_ptr<CPropertiesAction>(CImageObject&, DocumentObserver&)> properties;
+    std::unique_ptr<CPropertiesAction> EditObjectProperties(CImageObject& object,
+                                                            DocumentObserver& document) override {
+        propertiesAsked.push_back(&object);
+        return properties ? properties(object, document) : nullptr;
     }
     ProgressSink* BeginProgress(const QString& label) override {
         progressLabels.push_back(label);

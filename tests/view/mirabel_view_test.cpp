@@ -295,12 +295,22 @@ TEST_F(ViewTest, SelectionFigureShowsWhereItsMaskIsBlack) {
     EXPECT_EQ(view->selectedArea(), nullptr);
 }
 
+// Scrolls while its gesture says so, as the default mode does while it drags objects.
+class ScrollingTool : public CViewTool {
+public:
+    bool scrolls = false;
+    bool autoScrolls() const override { return scrolls; }
+};
+
 TEST_F(ViewTest, AutoScrollWhileDraggingObjectsPastTheEdge) {
     auto view = MakeView(1000, 1000);
+    auto owned = std::make_unique<ScrollingTool>();
+    ScrollingTool* tool = owned.get();
+    view->SetTool(ToolMode::Default, std::move(owned));
     const int w = view->viewport()->width();
     Move(*view, QPoint(w + 40, 10), Qt::LeftButton);
     EXPECT_EQ(view->horizontalScrollBar()->value(), 0);  // not dragging: nothing scrolls
-    view->SetFlags(view_flags::kDragging);
+    tool->scrolls = true;
     Move(*view, QPoint(w + 40, 10), Qt::LeftButton);
     EXPECT_EQ(view->horizontalScrollBar()->value(), 40);
     Move(*view, QPoint(-15, 10), Qt::LeftButton);
@@ -334,12 +344,12 @@ class RecordingTool : public CViewTool {
 public:
     std::vector<std::string> calls;
     std::vector<ToolEvent> events;
-    void OnMouseDown(CMirabelView&, const ToolEvent& e) override { Note("down", e); }
-    void OnMouseMove(CMirabelView&, const ToolEvent& e) override { Note("move", e); }
-    void OnMouseUp(CMirabelView&, const ToolEvent& e) override { Note("up", e); }
-    void OnDoubleClick(CMirabelView&, const ToolEvent& e) override { Note("double", e); }
-    void OnRightDown(CMirabelView&, const ToolEvent& e) override { Note("right", e); }
-    void PaintRubberBand(CMirabelView&, QPainter&) override { calls.push_back("band"); }
+    void OnMouseDown(ToolContext&, const ToolEvent& e) override { Note("down", e); }
+    void OnMouseMove(ToolContext&, const ToolEvent& e) override { Note("move", e); }
+    void OnMouseUp(ToolContext&, const ToolEvent& e) override { Note("up", e); }
+    void OnDoubleClick(ToolContext&, const ToolEvent& e) override { Note("double", e); }
+    void OnRightDown(ToolContext&, const ToolEvent& e) override { Note("right", e); }
+    void PaintOverlay(ToolContext&, QPainter&) override { calls.push_back("band"); }
 
 private:
     void Note(const char* what, const ToolEvent& e) {
@@ -354,7 +364,7 @@ TEST_F(ViewTest, TheCurrentToolReceivesTheMouseInAllThreeSpaces) {
     view->verticalScrollBar()->setValue(30);
     auto owned = std::make_unique<RecordingTool>();
     RecordingTool* tool = owned.get();
-    view->SetTool(std::move(owned));
+    view->SetTool(ToolMode::Default, std::move(owned));
     auto send = [&](QEvent::Type type, Qt::MouseButton button, QPoint at) {
         QMouseEvent e(type, QPointF(at), view->viewport()->mapToGlobal(QPointF(at)), button,
                       type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button),
@@ -364,66 +374,27 @@ TEST_F(ViewTest, TheCurrentToolReceivesTheMouseInAllThreeSpaces) {
     send(QEvent::MouseButtonPress, Qt::LeftButton, QPoint(12, 40));
     send(QEvent::MouseMove, Qt::NoButton, QPoint(14, 41));
     send(QEvent::MouseButtonRelease, Qt::LeftButton, QPoint(14, 41));
-    send(QEvent::MouseButtonPress, Qt::RightButton, QPoint(5, 5));    // not a fill or pick mode
-    send(QEvent::MouseButtonDblClick, Qt::LeftButton, QPoint(5, 5));  // not lasso or polygon
-    EXPECT_EQ(tool->calls, (std::vector<std::string>{"down", "move", "up", "down"}));
+    // Whatever the mode, the tool gets the right button and the double-click as they come.
+    send(QEvent::MouseButtonPress, Qt::RightButton, QPoint(5, 5));
+    send(QEvent::MouseButtonDblClick, Qt::LeftButton, QPoint(5, 5));
+    EXPECT_EQ(tool->calls, (std::vector<std::string>{"down", "move", "up", "right", "double"}));
     const ToolEvent& down = tool->events[0];
     EXPECT_EQ(down.client, (Point{12, 40}));
     EXPECT_EQ(down.view, (Point{12, 70}));
     EXPECT_EQ(down.picture, (Point{5, 34}));  // (12 - 2) / 2, (70 - 2) / 2
     EXPECT_EQ(down.modifiers, Qt::ShiftModifier);
 
-    view->SetMode(ToolMode::FloodFill);
-    send(QEvent::MouseButtonPress, Qt::RightButton, QPoint(5, 5));
-    view->SetMode(ToolMode::PolygonShape);
-    send(QEvent::MouseButtonDblClick, Qt::LeftButton, QPoint(5, 5));
-    EXPECT_EQ(tool->calls.back(), "double");
-    EXPECT_EQ(tool->calls[tool->calls.size() - 2], "right");
-
-    // The rubber band is drawn again after a repaint only while its flag is set.
+    // The tool draws its overlay over every fresh repaint.
     tool->calls.clear();
-    view->viewport()->repaint();
-    EXPECT_TRUE(tool->calls.empty());
-    view->SetFlags(view_flags::kRubberBandShown);
     view->viewport()->repaint();
     EXPECT_EQ(tool->calls, (std::vector<std::string>{"band"}));
 }
 
-TEST(PointerShapeTest, ModesAndStates) {
+TEST(PointerShapeTest, HotSpots) {
     using S = PointerShape;
-    using M = ToolMode;
-    struct Case {
-        M mode;
-        std::uint32_t flags;
-        bool overArea, overPicture;
-        S want;
-    };
-    const Case cases[] = {
-        {M::Default, 0, false, true, S::Arrow},
-        {M::Default, view_flags::kDragging, false, true, S::DragObjects},
-        {M::RectSelect, 0, false, true, S::RectSelect},
-        {M::RectSelect, 0, true, true, S::MoveSelection},
-        {M::LassoSelect, view_flags::kDragging, false, false, S::MoveSelection},
-        {M::EllipseSelect, 0, false, false, S::EllipseSelect},
-        {M::MagicWand, 0, false, false, S::MagicWand},
-        {M::FloodFill, 0, false, true, S::Bucket},
-        {M::FloodFill, 0, false, false, S::Arrow},
-        {M::PickColor, 0, false, true, S::Dropper},
-        {M::PickColor, 0, false, false, S::Arrow},
-        {M::Erase, 0, false, false, S::Eraser},
-        {M::Pencil, 0, false, false, S::Pencil},
-        {M::PolygonShape, 0, false, false, S::CrossHair},
-        {M::Text, view_flags::kDragging, false, true, S::Arrow},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(ChoosePointer({c.mode, c.flags, c.overArea, c.overPicture}), c.want)
-            << int(c.mode) << " flags " << c.flags;
     EXPECT_EQ(PointerHotSpot(S::Eraser), (Point{6, 22}));
     EXPECT_EQ(PointerHotSpot(S::Dropper), (Point{8, 23}));
     EXPECT_EQ(PointerHotSpot(S::LassoSelect), (Point{7, 7}));
-    EXPECT_TRUE(AutoScrollsInMode(M::Pencil, 0));
-    EXPECT_FALSE(AutoScrollsInMode(M::FloodFill, view_flags::kDragging));
-    EXPECT_FALSE(AutoScrollsInMode(M::Default, 0));
 }
 
 }  // namespace

@@ -51,6 +51,19 @@ inline constexpr int kObjectCombine = 32941;
 inline constexpr int kObjectMakeSingle = 32942;
 inline constexpr int kObjectProperties = 32945;
 
+// The layout page's buttons (the options panel's first page); they have no menu items.
+inline constexpr int kMoveForward = 33101;
+inline constexpr int kMoveBackward = 33102;
+inline constexpr int kMoveToFront = 33103;
+inline constexpr int kMoveToBack = 33104;
+inline constexpr int kAlignLeft = 33105;
+inline constexpr int kAlignRight = 33106;
+inline constexpr int kAlignBottom = 33107;
+inline constexpr int kAlignTop = 33108;
+inline constexpr int kCenterHorizontally = 33109;
+inline constexpr int kCenterVertically = 33110;
+inline constexpr int kCenterBoth = 33111;
+
 // Transform
 inline constexpr int kGray = 32805;
 inline constexpr int kRotateLeft45 = 32812;

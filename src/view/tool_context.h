@@ -1,0 +1,61 @@
+// What a tool may reach while it handles input: the picture and its history, repainting, the
+// selected area with its figure, the floating image, the colours, the settings, the user
+// interface and the objects panel. The view implements it; tests may implement it without a
+// window.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "dib/dib.h"
+#include "dib/geometry.h"
+#include "model/picture.h"
+#include "platform/region/selection_region.h"
+#include "view/picture_render.h"
+
+namespace mirabel {
+
+struct AppSettings;
+class CUndoAction;
+class UiServices;
+
+// The colour buttons' values, 0x00BBGGRR.
+struct ToolColors {
+    std::uint32_t foreground = 0;
+    std::uint32_t background = 0xFFFFFF;
+};
+
+class ToolContext {
+public:
+    virtual ~ToolContext() = default;
+
+    // The document's picture; null while the view shows none.
+    virtual CPicture* picture() = 0;
+    // Adds a finished action to the document's history and marks the document modified.
+    virtual void RecordAction(std::unique_ptr<CUndoAction> action) = 0;
+
+    // Repaints part of the view (canvas coordinates) or all of it.
+    virtual void InvalidateCanvasRect(const Rect& canvasRect) = 0;
+    virtual void RepaintAll() = 0;
+    virtual int zoom() const = 0;
+
+    virtual const SelectionRegion* selectedArea() const = 0;
+    virtual std::unique_ptr<SelectionRegion> ExchangeSelectedArea(
+        std::unique_ptr<SelectionRegion> area) = 0;
+    virtual void SetSelectionFigure(DibPtr image, DibPtr mask, Point position) = 0;
+
+    virtual const FloatingImage& floatingImage() const = 0;
+    virtual void SetFloatingImage(const FloatingImage& floating) = 0;
+
+    virtual ToolColors colors() const = 0;
+    // Null when the view runs without them (a bare view in a test).
+    virtual AppSettings* settings() = 0;
+    virtual UiServices* ui() = 0;
+
+    // The objects panel: the objects' selected marks changed (its rows follow them), and the
+    // objects' rows need their details drawn again (positions moved).
+    virtual void ObjectSelectionChanged() = 0;
+    virtual void ObjectRowsChanged() = 0;
+};
+
+}  // namespace mirabel
