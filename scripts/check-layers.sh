@@ -13,14 +13,15 @@ dib:
 platform/services:
 platform/io:
 platform/bytes: platform/services
+platform/threads:
 platform/profile:
 platform/settings: platform/profile
-platform/transform: dib platform/services
+platform/transform: dib platform/services platform/threads
 platform/region: dib
 platform/codec: dib platform/transform platform/io platform/services platform/bytes
 platform/framework: platform/services
 model: dib platform/transform
-effects: dib model platform/transform platform/services
+effects: dib model platform/transform platform/services platform/threads
 formats: dib model platform/codec platform/transform platform/io platform/services platform/bytes
 dispatch: dib model effects formats platform/codec platform/transform platform/io platform/services platform/bytes
 undo: dib model platform/region platform/settings platform/services

@@ -1,10 +1,13 @@
-// Any bytes through the codec library's PCX reader.
+// Any bytes through the codec library's PCX reader. A refused input must say why, and an
+// accepted one must leave the reason empty.
 #include <cstddef>
 #include <cstdint>
 
 #include "platform/codec/codec.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    mirabel::LoadPcxMemory(data, size, nullptr);
+    mirabel::Failure failure;
+    const mirabel::DibPtr dib = mirabel::LoadPcxMemory(data, size, nullptr, &failure);
+    if (!dib == failure.Empty()) __builtin_trap();
     return 0;
 }

@@ -10,11 +10,14 @@
 #include "controls/color_button.h"
 #include "controls/progress_status_bar.h"
 #include "document/doc_commands.h"
+#include "effects/dialogs/effect_commands.h"
+#include "formats/dialogs/export_commands.h"
 #include "platform/framework/child_frame.h"
 #include "platform/framework/command_ids.h"
 #include "platform/framework/command_table.h"
 #include "shell/main_frame.h"
 #include "shell/menu_table.h"
+#include "shell/objects_panel_bar.h"
 #include "view/mirabel_view.h"
 #include "view/tools/tool_commands.h"
 #include "view/tools/tool_factory.h"
@@ -40,6 +43,7 @@ DocumentKind::DocumentKind(AppSettings& settings, ObjectNamer& namer,
     context_.settings = &settings;
     context_.namer = &namer;
     context_.ui = &ui_;
+    ui_.SetSettings(&settings);
 }
 
 CDocTemplate::DocumentFactory DocumentKind::documentFactory() {
@@ -105,6 +109,10 @@ void DocumentKind::RegisterCommands(CommandTable& commands) {
     commands_ = &commands;
     RegisterViewCommands(commands, [this] { return ActiveView(); });
     RegisterToolCommands(commands, [this] { return ActiveView(); });
+    RegisterEffectCommands(
+        commands, [this] { return ActiveDocument(); }, [this]() -> QWidget* { return frame_(); });
+    RegisterExportCommands(
+        commands, [this] { return ActiveDocument(); }, [this]() -> QWidget* { return frame_(); });
     commands.Register(cmd::kFileOpenAvi, [this] { OnOpenAvi(); });
 }
 
@@ -112,6 +120,25 @@ void DocumentKind::OnOpenAvi() {
     if (!open_ || !context_.ui) return;
     const QString path = context_.ui->AskAviFile(QStringLiteral("Open AVI File"));
     if (!path.isEmpty()) open_(path);
+}
+
+CObjectsPanelBar* DocumentKind::InstallObjectsPanel(CMainFrame* frame) {
+    auto* bar = new CObjectsPanelBar(context_.settings, frame->commands(), frame);
+    frame->AddPanel(cmd::kViewObjectsPanel, bar, Qt::LeftDockWidgetArea);
+    // Wide enough for the page and a row's boxes and details.
+    frame->resizeDocks({bar}, {300}, Qt::Horizontal);
+    connect(frame, &CMainFrame::childFrameActivated, bar, [bar](CChildFrame* child) {
+        bar->DocumentActivated(qobject_cast<CMirabelDoc*>(child->document()));
+    });
+    connect(frame, &CMainFrame::childFrameDestroying, bar, [frame, bar](CChildFrame* dying) {
+        const QList<QMdiSubWindow*> subs = frame->mdiArea()->subWindowList();
+        const bool othersLeft = std::any_of(subs.begin(), subs.end(), [dying](QMdiSubWindow* s) {
+            return s != dying && qobject_cast<CChildFrame*>(s);
+        });
+        if (!othersLeft) bar->DocumentsClosed();
+    });
+    if (CMirabelDoc* doc = ActiveDocument()) bar->DocumentActivated(doc);
+    return bar;
 }
 
 void DocumentKind::AcceptDrops(CMainFrame* frame) {

@@ -17,6 +17,7 @@ namespace mirabel {
 class CChildFrame;
 class CMainFrame;
 class CMirabelView;
+class CObjectsPanelBar;
 class CommandTable;
 
 class DocumentKind : public QObject {
@@ -34,6 +35,8 @@ public:
     void OnOpenAvi();
     // Image files dropped anywhere on the main window are opened, each as its own document.
     void AcceptDrops(CMainFrame* frame);
+    // The objects panel, docked on the left, following the active document's window.
+    CObjectsPanelBar* InstallObjectsPanel(CMainFrame* frame);
 
     // Tests put a scripted user interface into the context.
     DocumentContext& context() { return context_; }

@@ -8,6 +8,7 @@
 #include "app/document_kind.h"
 #include "app/mirabel_app.h"
 #include "dispatch/format_rows.h"
+#include "formats/dialogs/psd_open_fashion_dialog.h"
 #include "platform/framework/document.h"
 #include "platform/profile/qsettings_store.h"
 #include "shell/shell_icons.h"
@@ -50,6 +51,8 @@ int RunGui(int argc, char** argv) {
     rows.psdOpenFashion = &mirabel.settings().PSDOpenFashion;
     rows.showPsdOpenFashionTip = &mirabel.settings().ShowPSDOpenFashionTip;
     rows.defaultBackgroundColor = &mirabel.settings().DefaultBackgroundColor;
+    PsdOpenQuestion psdQuestion([&mirabel]() -> QWidget* { return mirabel.mainFrame(); });
+    rows.psdChoice = &psdQuestion;
     RegisterFormatRows(rows);
     // The picture documents with their views, and their commands.
     DocumentKind pictures(
@@ -62,6 +65,7 @@ int RunGui(int argc, char** argv) {
         mirabel.ExitInstance();
         return 1;
     }
+    pictures.InstallObjectsPanel(mirabel.mainFrame());
     pictures.AcceptDrops(mirabel.mainFrame());
     const int result = app.exec();
     mirabel.ExitInstance();

@@ -7,6 +7,7 @@
 #include <QSettings>
 
 #include "controls/color_button.h"
+#include "formats/dialogs/browse_image_dialog.h"
 #include "platform/framework/command_ids.h"
 #include "platform/framework/file_dialog.h"
 #include "platform/framework/message_box.h"
@@ -114,8 +115,9 @@ void CMirabelApp::OnFileNew() {
 }
 
 void CMirabelApp::OnFileOpen() {
-    const QString path = GetOpenFileName(frame_, QStringLiteral("Open"), ImageOpenFilter());
-    if (!path.isEmpty()) OpenDocumentFile(path);
+    CBrowseImageDialog dialog(settings_, QStringLiteral("Open"), ImageOpenFilter(), false, frame_);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+    OpenDocumentFile(dialog.selectedFiles().first());
 }
 
 bool CMirabelApp::OpenDocumentFile(const QString& path) {

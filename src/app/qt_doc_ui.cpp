@@ -6,6 +6,8 @@
 #include "document/new_image_dialog.h"
 #include "document/object_properties_dialog.h"
 #include "document/resize_dialog.h"
+#include "formats/dialogs/browse_image_dialog.h"
+#include "formats/dialogs/browse_video_dialog.h"
 #include "platform/framework/file_dialog.h"
 #include "platform/framework/message_box.h"
 #include "shell/main_frame.h"
@@ -44,11 +46,19 @@ QString QtDocumentUi::AskSaveFileName(const QString& proposed) {
 }
 
 QStringList QtDocumentUi::AskImageFiles() {
-    return GetOpenFileNames(frame_(), QStringLiteral("Add Image File(s)"), openFilter_);
+    if (!settings_)
+        return GetOpenFileNames(frame_(), QStringLiteral("Add Image File(s)"), openFilter_);
+    CBrowseImageDialog dialog(*settings_, QStringLiteral("Add Image File(s)"), openFilter_, true,
+                              frame_());
+    if (dialog.exec() != QDialog::Accepted) return {};
+    return dialog.selectedFiles();
 }
 
 QString QtDocumentUi::AskAviFile(const QString& caption) {
-    return GetOpenFileName(frame_(), caption, AviOpenFilter());
+    if (!settings_) return GetOpenFileName(frame_(), caption, AviOpenFilter());
+    CBrowseVideoDialog dialog(*settings_, caption, AviOpenFilter(), frame_());
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return QString();
+    return dialog.selectedFiles().first();
 }
 
 bool QtDocumentUi::AskResize(int w0, int h0, bool keepRatio, ResizeChoice& choice) {

@@ -20,6 +20,8 @@ public:
     // openFilter is the image filter of File Open, which Add Image(s) shares.
     QtDocumentUi(std::function<CMainFrame*()> frame, QString openFilter);
     ~QtDocumentUi() override;
+    // The settings the browse dialogs read and write (their preview and auto-play switches).
+    void SetSettings(AppSettings* settings) { settings_ = settings; }
 
     MessageAnswer MessageBox(const std::string& text, const std::string& caption, MessageIcon icon,
                              MessageButtons buttons) override;
@@ -36,6 +38,7 @@ public:
 private:
     std::function<CMainFrame*()> frame_;
     QString openFilter_;
+    AppSettings* settings_ = nullptr;
     std::unique_ptr<ProgressScope> progress_;
 };
 

@@ -2,6 +2,7 @@
 
 #include "document/layout_commands.h"
 #include "document/mirabel_doc.h"
+#include "document/object_commands.h"
 #include "document/properties_command.h"
 #include "platform/framework/command_ids.h"
 #include "platform/framework/command_table.h"
@@ -37,6 +38,7 @@ void RegisterDocumentCommands(CommandTable& commands, ActiveDocument active) {
     RegisterAlways(commands, cmd::kMirrorHorizontal, active, &CMirabelDoc::OnMirrorHorizontally);
     RegisterAlways(commands, cmd::kMirrorVertical, active, &CMirabelDoc::OnMirrorVertically);
     RegisterAlways(commands, cmd::kResizeImage, active, &CMirabelDoc::OnResizeImage);
+    RegisterObjectCommands(commands, active);
     commands.Register(
         cmd::kObjectProperties,
         [active] {

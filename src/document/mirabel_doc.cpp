@@ -291,6 +291,7 @@ void CMirabelDoc::CanvasSizeChanged() {
 
 void CMirabelDoc::RefillObjectsPanel() { emit objectsRefilled(); }
 void CMirabelDoc::RefreshObjectsPanel() { emit objectsRefreshed(); }
+void CMirabelDoc::ObjectSelectionChanged() { emit objectSelectionChanged(); }
 
 bool CMirabelDoc::PanelListsAllObjects() const {
     return !context_.settings || context_.settings->ShowAllItems != 0;

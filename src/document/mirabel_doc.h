@@ -106,6 +106,7 @@ public:
     void RefreshObjectsPanel() override;
     bool PanelListsAllObjects() const override;
     bool PanelListsObject(const CImageObject& object) const override;
+    void ObjectSelectionChanged() override;
     std::unique_ptr<SelectionRegion> ExchangeSelectedArea(
         std::unique_ptr<SelectionRegion> area) override;
     void OffsetSelectedArea(std::int32_t dx, std::int32_t dy) override;
@@ -114,6 +115,8 @@ signals:
     // The objects panel rebuilds its rows (refilled) or updates them (refreshed).
     void objectsRefilled();
     void objectsRefreshed();
+    // The selected marks changed in the view; the panel's row selection follows them.
+    void objectSelectionChanged();
 
 private:
     using Kernel = DibPtr (*)(const std::uint8_t*);

@@ -106,8 +106,8 @@ void CompositeZoomed(std::uint8_t* target, Point targetOrigin, const std::uint8_
         CompositeImage(target, targetOrigin, source, sourcePos, t);
 }
 
-void DrawScaled(std::uint8_t* target, const std::uint8_t* source, Point offset,
-                std::int32_t scale) {
+void DrawScaled(std::uint8_t* target, const std::uint8_t* source, Point offset, std::int32_t scale,
+                std::uint32_t t) {
     if (!Is32(target) || !Is32(source) || scale <= 0 || scale > 65535) return;
     const Dib32View dst = View32(target);
     const ConstDib32View src = ConstView32(source);
@@ -131,7 +131,7 @@ void DrawScaled(std::uint8_t* target, const std::uint8_t* source, Point offset,
                     std::clamp<std::int64_t>((x0 + i) * 32768 / s - offset.x, 0, src.width - 1);
                 gather[i] = srow[sx];
             }
-            BlendSpan(drow + x0, gather, n, 0);
+            BlendSpan(drow + x0, gather, n, t);
         }
     }
 }

@@ -49,8 +49,10 @@ void CompositeImageZoomOut(std::uint8_t* target, Point targetPos, const std::uin
 void CompositeZoomed(std::uint8_t* target, Point targetOrigin, const std::uint8_t* source,
                      Point sourcePos, int zoom, std::uint32_t t);
 
-// Draws source into a small target at scale/32768 (at most 65535), for thumbnails.
-void DrawScaled(std::uint8_t* target, const std::uint8_t* source, Point offset, std::int32_t scale);
+// Draws source into a small target at scale/32768 (at most 65535), for thumbnails, with the
+// object's transparency t (0: as stored).
+void DrawScaled(std::uint8_t* target, const std::uint8_t* source, Point offset, std::int32_t scale,
+                std::uint32_t t = 0);
 
 // Exact "over" of an upper pixel (colour c2, alpha a2) onto a lower one (c1, a1).
 std::uint32_t OverExact(std::uint32_t lower, std::uint32_t upper);

@@ -53,6 +53,12 @@ QPixmap PanelIconStrip() {
     return QPixmap::fromImage(strip);
 }
 
+QPixmap PanelIconCell(int index) {
+    static const QPixmap strip = PanelIconStrip();
+    if (index < 0 || index >= kPanelIconCount) return QPixmap();
+    return strip.copy(16 * index, 0, 16, 16);
+}
+
 void InstallPanelIconStrip() {
     static const bool installed = (CImageButton::SetIconStrip(PanelIconStrip()), true);
     (void)installed;

@@ -9,8 +9,21 @@ namespace mirabel {
 
 inline constexpr int kPanelIconCount = 18;
 
+// The cells the objects panel draws.
+enum class PanelIcon {
+    NewObject = 0,
+    Duplicate = 1,
+    Delete = 2,
+    Commands = 3,
+    Eye = 4,
+    Padlock = 5,
+    Properties = 6,
+};
+
 // The strip drawn from the program's own icons; a cell whose icon is missing stays transparent.
 QPixmap PanelIconStrip();
+// One 16 x 16 cell of the strip, drawn once (the panel's rows paint them on every repaint).
+QPixmap PanelIconCell(int index);
 // Hands the strip to CImageButton, once.
 void InstallPanelIconStrip();
 

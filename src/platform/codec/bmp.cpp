@@ -4,14 +4,16 @@
 #include <bit>
 #include <limits>
 
-#include "platform/codec/byte_io.h"
+#include "platform/bytes/byte_reader.h"
+#include "platform/bytes/byte_writer.h"
 #include "platform/codec/codec.h"
 
 namespace mirabel {
 
 namespace {
 
-using codec::ByteReader;
+using bytes::ByteReader;
+using codec::Refuse;
 
 constexpr std::uint32_t kRle8 = 1, kRle4 = 2, kBitFields = 3, kAlphaBitFields = 6;
 
@@ -33,10 +35,122 @@ struct Channel {
     }
 };
 
-// Decodes RLE4/RLE8 into a zeroed bottom-up block; returns false on a structurally broken stream.
-// Data that ends early or runs past the image leaves the rest of the image at index 0, which is
-// what other readers show for such files.
-bool DecodeRle(ByteReader& r, std::uint8_t* bits, std::int32_t w, std::int32_t h, int depth,
+// The fields of the file and info headers that decide how the pixels are read.
+struct BmpHeader {
+    std::uint32_t offBits = 0;
+    std::int64_t width = 0, height = 0;
+    std::uint32_t bitCount = 0, compression = 0, clrUsed = 0;
+    std::uint32_t masks[4] = {0, 0, 0, 0};
+    bool haveMasks = false;
+    bool core = false;
+    bool topDown = false;
+
+    bool BitFields() const { return compression == kBitFields || compression == kAlphaBitFields; }
+    bool Rle() const { return compression == kRle4 || compression == kRle8; }
+};
+
+// The 12-byte OS/2 core header after its size field.
+bool ParseCoreHeader(ByteReader& r, BmpHeader& hd, Failure* failure) {
+    hd.core = true;
+    hd.width = r.U16LE();
+    hd.height = r.I16LE();
+    const std::uint16_t planes = r.U16LE();
+    if (r.Ok() && planes != 1) return Fail(failure, "BMP: planes " + std::to_string(planes));
+    hd.bitCount = r.U16LE();
+    return true;
+}
+
+// The 40- to 124-byte info headers after their size field.
+bool ParseInfoHeader(ByteReader& r, std::uint32_t infoSize, BmpHeader& hd, Failure* failure) {
+    hd.width = r.I32LE();
+    hd.height = r.I32LE();
+    const std::uint16_t planes = r.U16LE();
+    if (r.Ok() && planes != 1) return Fail(failure, "BMP: planes " + std::to_string(planes));
+    hd.bitCount = r.U16LE();
+    hd.compression = r.U32LE();
+    r.Skip(12);
+    hd.clrUsed = r.U32LE();
+    r.Skip(4);
+    if (infoSize >= 52) {  // masks inside the header (V2 and later)
+        for (int i = 0; i < (infoSize >= 56 ? 4 : 3); ++i) hd.masks[i] = r.U32LE();
+        hd.haveMasks = hd.BitFields();
+    }
+    return true;
+}
+
+// File header, info header and the masks that follow a 40-byte header; leaves r behind them.
+bool ParseHeaders(ByteReader& r, BmpHeader& hd, Failure* failure) {
+    if (r.U8() != 'B' || r.U8() != 'M') return Fail(failure, "BMP: no \"BM\" signature");
+    r.Skip(8);
+    hd.offBits = r.U32LE();
+    const std::size_t infoStart = r.Pos();
+    const std::uint32_t infoSize = r.U32LE();
+    if (!r.Ok()) return Fail(failure, "BMP: file header cut short");
+    if (infoSize == 12) {
+        if (!ParseCoreHeader(r, hd, failure)) return false;
+    } else if (infoSize >= 40 && infoSize <= 124) {
+        if (!ParseInfoHeader(r, infoSize, hd, failure)) return false;
+    } else {
+        return Fail(failure, "BMP: header size " + std::to_string(infoSize) + " is not supported");
+    }
+    if (!r.Ok() || !r.Seek(infoStart + infoSize))
+        return Fail(failure, "BMP: info header cut short");
+    if (hd.BitFields() && !hd.haveMasks) {  // masks follow a 40-byte header
+        const int n = hd.compression == kAlphaBitFields ? 4 : 3;
+        for (int i = 0; i < n; ++i) hd.masks[i] = r.U32LE();
+        if (!r.Ok()) return Fail(failure, "BMP: bit field masks cut short");
+        hd.haveMasks = true;
+    }
+    return true;
+}
+
+// Depth, compression and size; turns a top-down height positive.
+bool ValidateHeader(BmpHeader& hd, Failure* failure) {
+    const std::string what = "BMP: compression " + std::to_string(hd.compression) + " with " +
+                             std::to_string(hd.bitCount) + " bits per pixel is not supported";
+    if (hd.BitFields()) {
+        if (hd.bitCount != 16 && hd.bitCount != 32) return Fail(failure, what);
+    } else if (hd.compression == kRle8) {
+        if (hd.bitCount != 8) return Fail(failure, what);
+    } else if (hd.compression == kRle4) {
+        if (hd.bitCount != 4) return Fail(failure, what);
+    } else if (hd.compression != 0) {
+        return Fail(failure,
+                    "BMP: compression " + std::to_string(hd.compression) + " is not supported");
+    }
+    const std::uint32_t b = hd.bitCount;
+    if (b != 1 && b != 4 && b != 8 && b != 16 && b != 24 && b != 32)
+        return Fail(failure, "BMP: bit count " + std::to_string(b) + " is not supported");
+    hd.topDown = hd.height < 0;
+    if (hd.topDown) {
+        if (hd.Rle()) return Fail(failure, "BMP: top-down rows with run-length compression");
+        hd.height = -hd.height;
+    }
+    return codec::CheckImageSize("BMP: ", hd.width, hd.height, failure);
+}
+
+// The colour table of a palettised file into `table` (blue, green, red, 0).
+bool ReadColorTable(ByteReader& r, const BmpHeader& hd, std::uint8_t* table, Failure* failure) {
+    const std::uint32_t full = 1u << hd.bitCount;
+    std::uint32_t entries = hd.clrUsed == 0 || hd.clrUsed > full ? full : hd.clrUsed;
+    const std::size_t entrySize = hd.core ? 3 : 4;
+    // Some writers promise more entries than they store: take what lies before the bits.
+    std::size_t available = r.Remaining() / entrySize;
+    if (hd.offBits > r.Pos() && hd.offBits <= r.Size())
+        available = std::min<std::size_t>(available, (hd.offBits - r.Pos()) / entrySize);
+    entries = static_cast<std::uint32_t>(std::min<std::size_t>(entries, available));
+    for (std::uint32_t i = 0; i < entries; ++i) {
+        table[4 * i] = r.U8();
+        table[4 * i + 1] = r.U8();
+        table[4 * i + 2] = r.U8();
+        if (!hd.core) r.U8();
+    }
+    return r.Ok() || Fail(failure, "BMP: colour table cut short");
+}
+
+// Decodes RLE4/RLE8 into a zeroed bottom-up block. Data that ends early or runs past the image
+// leaves the rest of the image at index 0, which is what other readers show for such files.
+void DecodeRle(ByteReader& r, std::uint8_t* bits, std::int32_t w, std::int32_t h, int depth,
                std::size_t stride) {
     std::int32_t x = 0, y = 0;  // y counts stored rows from the bottom
     // Pixels past the end of a row are dropped; x stops at the width so it cannot overflow.
@@ -61,179 +175,101 @@ bool DecodeRle(ByteReader& r, std::uint8_t* bits, std::int32_t w, std::int32_t h
             x = 0;
             ++y;
         } else if (value == 1) {  // end of bitmap
-            return true;
+            return;
         } else if (value == 2) {  // delta
-            if (r.Remaining() < 2) return true;
+            if (r.Remaining() < 2) return;
             x = std::min(w, x + r.U8());
             y = std::min(h, y + r.U8());
         } else {  // absolute run of `value` pixels, padded to a 16-bit boundary
             const std::size_t bytes = depth == 8 ? value : (value + 1u) / 2;
-            if (r.Remaining() < bytes) return true;
+            if (r.Remaining() < bytes) return;
             const std::uint8_t* p = r.Here();
             for (int i = 0; i < value; ++i)
                 put(depth == 8 ? p[i] : ((i & 1) ? (p[i / 2] & 0x0F) : (p[i / 2] >> 4)));
             r.Skip(bytes + (bytes & 1 && r.Remaining() > bytes ? 1 : 0));
         }
     }
-    return true;
 }
 
-}  // namespace
+// What a decoder needs besides the header: the rows in the file and their stride there.
+struct PixelSource {
+    const std::uint8_t* data;
+    std::size_t size;
+    std::size_t start;
+    std::size_t stride;
+};
 
-DibPtr LoadBmpMemory(const std::uint8_t* data, std::size_t size, ProgressSink* progress) {
-    ByteReader r(data, size);
-    if (r.U8() != 'B' || r.U8() != 'M') return nullptr;
-    r.Skip(8);
-    const std::uint32_t offBits = r.U32LE();
-    const std::size_t infoStart = r.Pos();
-    const std::uint32_t infoSize = r.U32LE();
-    if (!r.Ok()) return nullptr;
+bool CheckRows(const PixelSource& src, std::int32_t h, Failure* failure) {
+    const std::size_t need = src.stride * static_cast<std::size_t>(h);
+    if (src.start <= src.size && need <= src.size - src.start) return true;
+    return Fail(failure, "BMP: pixel data cut short (" + std::to_string(src.size - src.start) +
+                             " of " + std::to_string(need) + " bytes)");
+}
 
-    std::int64_t width = 0, height = 0;
-    std::uint32_t bitCount = 0, compression = 0, clrUsed = 0;
-    std::uint32_t masks[4] = {0, 0, 0, 0};
-    bool haveMasks = false;
-    bool core = false;
-    if (infoSize == 12) {  // OS/2 core header
-        core = true;
-        width = r.U16LE();
-        height = static_cast<std::int16_t>(r.U16LE());
-        if (r.U16LE() != 1) return nullptr;
-        bitCount = r.U16LE();
-    } else if (infoSize >= 40 && infoSize <= 124) {
-        width = r.I32LE();
-        height = r.I32LE();
-        if (r.U16LE() != 1) return nullptr;
-        bitCount = r.U16LE();
-        compression = r.U32LE();
-        r.Skip(12);
-        clrUsed = r.U32LE();
-        r.Skip(4);
-        if (infoSize >= 52) {  // masks inside the header (V2 and later)
-            for (int i = 0; i < (infoSize >= 56 ? 4 : 3); ++i) masks[i] = r.U32LE();
-            haveMasks = compression == kBitFields || compression == kAlphaBitFields;
-        }
-    } else {
-        return nullptr;
+// Copies stored rows into the block, flipping top-down files.
+void CopyRows(const PixelSource& src, std::uint8_t* bits, std::int32_t h, bool topDown,
+              ProgressSink* progress) {
+    for (std::int32_t y = 0; y < h; ++y) {
+        const std::int32_t dst = topDown ? h - 1 - y : y;
+        std::memcpy(bits + dst * src.stride, src.data + src.start + y * src.stride, src.stride);
+        if ((y & 255) == 0) ReportProgress(progress, 100 * y / h);
     }
-    if (!r.Ok()) return nullptr;
-    if (!r.Seek(infoStart + infoSize)) return nullptr;
-    if (compression == kBitFields || compression == kAlphaBitFields) {
-        if (!haveMasks) {  // masks follow a 40-byte header
-            const int n = compression == kAlphaBitFields ? 4 : 3;
-            for (int i = 0; i < n; ++i) masks[i] = r.U32LE();
-            if (!r.Ok()) return nullptr;
-            haveMasks = true;
-        }
-        if (bitCount != 16 && bitCount != 32) return nullptr;
-    } else if (compression == kRle8) {
-        if (bitCount != 8) return nullptr;
-    } else if (compression == kRle4) {
-        if (bitCount != 4) return nullptr;
-    } else if (compression != 0) {
-        return nullptr;
-    }
-    if (bitCount != 1 && bitCount != 4 && bitCount != 8 && bitCount != 16 && bitCount != 24 &&
-        bitCount != 32)
-        return nullptr;
-    const bool topDown = height < 0;
-    if (topDown) {
-        if (compression == kRle4 || compression == kRle8) return nullptr;
-        height = -height;
-    }
-    if (width <= 0 || height <= 0 || width * height > kMaxImagePixels) return nullptr;
-    const auto w = static_cast<std::int32_t>(width), h = static_cast<std::int32_t>(height);
+}
 
-    // Colour table.
-    std::uint32_t tableEntries = 0;
-    std::uint8_t table[256 * 4] = {};
-    if (bitCount <= 8) {
-        const std::uint32_t full = 1u << bitCount;
-        tableEntries = clrUsed == 0 || clrUsed > full ? full : clrUsed;
-        const std::size_t entrySize = core ? 3 : 4;
-        // Some writers promise more entries than they store: take what lies before the bits.
-        std::size_t available = r.Remaining() / entrySize;
-        if (offBits > r.Pos() && offBits <= size)
-            available = std::min<std::size_t>(available, (offBits - r.Pos()) / entrySize);
-        tableEntries = static_cast<std::uint32_t>(std::min<std::size_t>(tableEntries, available));
-        for (std::uint32_t i = 0; i < tableEntries; ++i) {
-            table[4 * i] = r.U8();
-            table[4 * i + 1] = r.U8();
-            table[4 * i + 2] = r.U8();
-            if (!core) r.U8();
-        }
-        if (!r.Ok()) return nullptr;
-    }
-    // Pixel data start: the file header's offset when it is plausible, else right here.
-    std::size_t dataStart = r.Pos();
-    if (offBits >= r.Pos() && offBits < size) dataStart = offBits;
-    r.Seek(dataStart);
-
-    const std::int64_t srcStride = DibStride(w, static_cast<int>(bitCount));
-    if (srcStride < 0) return nullptr;
-
-    if (bitCount <= 8) {
-        DibPtr out = codec::CreatePalettised(w, h, static_cast<int>(bitCount));
-        if (!out) return nullptr;
-        std::memcpy(DibColorTable(out.get()), table, 4u << bitCount);
-        std::uint8_t* bits = DibBits(out.get());
-        const auto stride = static_cast<std::size_t>(srcStride);
-        if (compression == kRle4 || compression == kRle8) {
-            ByteReader rle(data + dataStart, size - dataStart);
-            if (!DecodeRle(rle, bits, w, h, static_cast<int>(bitCount), stride)) return nullptr;
-        } else {
-            if (!r.Has(stride * static_cast<std::size_t>(h))) return nullptr;
-            for (std::int32_t y = 0; y < h; ++y) {
-                const std::int32_t dst = topDown ? h - 1 - y : y;
-                std::memcpy(bits + dst * stride, data + dataStart + y * stride, stride);
-                if ((y & 255) == 0) ReportProgress(progress, 100 * y / h);
-            }
-        }
+DibPtr DecodePalettised(const BmpHeader& hd, const std::uint8_t* table, const PixelSource& src,
+                        ProgressSink* progress, Failure* failure) {
+    const auto w = static_cast<std::int32_t>(hd.width), h = static_cast<std::int32_t>(hd.height);
+    DibPtr out = codec::CreatePalettised(w, h, static_cast<int>(hd.bitCount));
+    if (!out) return codec::RefuseAllocation("BMP: ", w, h, failure);
+    std::memcpy(DibColorTable(out.get()), table, 4u << hd.bitCount);
+    std::uint8_t* bits = DibBits(out.get());
+    if (hd.Rle()) {
+        ByteReader rle(src.data + src.start, src.size - src.start);
+        DecodeRle(rle, bits, w, h, static_cast<int>(hd.bitCount), src.stride);
         return out;
     }
+    if (!CheckRows(src, h, failure)) return nullptr;
+    CopyRows(src, bits, h, hd.topDown, progress);
+    return out;
+}
 
-    const auto stride = static_cast<std::size_t>(srcStride);
-    if (!r.Has(stride * static_cast<std::size_t>(h))) return nullptr;
-    const std::uint8_t* src = data + dataStart;
-
-    if (bitCount == 24 || (bitCount == 16 && !haveMasks) ||
-        (bitCount == 16 && masks[0] == 0x7C00 && masks[1] == 0x03E0 && masks[2] == 0x001F &&
-         masks[3] == 0) ||
-        (bitCount == 32 && !haveMasks)) {
-        DibPtr out = CreateDib(w, h, static_cast<int>(bitCount), 0);
-        if (!out) return nullptr;
-        std::uint8_t* bits = DibBits(out.get());
-        for (std::int32_t y = 0; y < h; ++y) {
-            const std::int32_t dst = topDown ? h - 1 - y : y;
-            std::memcpy(bits + dst * stride, src + y * stride, stride);
-            if ((y & 255) == 0) ReportProgress(progress, 100 * y / h);
-        }
-        if (bitCount == 32) {
-            // Without an alpha mask the fourth byte is undefined; all zero means opaque.
-            bool anyAlpha = false;
-            const std::size_t n = static_cast<std::size_t>(w) * h;
-            for (std::size_t i = 0; i < n && !anyAlpha; ++i) anyAlpha = bits[4 * i + 3] != 0;
-            if (!anyAlpha)
-                for (std::size_t i = 0; i < n; ++i) bits[4 * i + 3] = 255;
-        }
-        ReportProgress(progress, 100);
-        return out;
+// 24 bits, 16 bits as 5-5-5 and 32 bits without masks: the rows as they are.
+DibPtr DecodeDirect(const BmpHeader& hd, const PixelSource& src, ProgressSink* progress,
+                    Failure* failure) {
+    const auto w = static_cast<std::int32_t>(hd.width), h = static_cast<std::int32_t>(hd.height);
+    DibPtr out = CreateDib(w, h, static_cast<int>(hd.bitCount), 0);
+    if (!out) return codec::RefuseAllocation("BMP: ", w, h, failure);
+    std::uint8_t* bits = DibBits(out.get());
+    CopyRows(src, bits, h, hd.topDown, progress);
+    if (hd.bitCount == 32) {
+        // Without an alpha mask the fourth byte is undefined; all zero means opaque.
+        bool anyAlpha = false;
+        const std::size_t n = static_cast<std::size_t>(w) * h;
+        for (std::size_t i = 0; i < n && !anyAlpha; ++i) anyAlpha = bits[4 * i + 3] != 0;
+        if (!anyAlpha)
+            for (std::size_t i = 0; i < n; ++i) bits[4 * i + 3] = 255;
     }
+    ReportProgress(progress, 100);
+    return out;
+}
 
-    // Bit fields other than 5-5-5: decoded to 24 bits, or to 32 when there is an alpha mask.
-    const Channel red(masks[0]), green(masks[1]), blue(masks[2]), alpha(masks[3]);
-    const bool hasAlpha = masks[3] != 0;
+// Bit fields other than 5-5-5: decoded to 24 bits, or to 32 when there is an alpha mask.
+DibPtr DecodeBitFields(const BmpHeader& hd, const PixelSource& src, ProgressSink* progress,
+                       Failure* failure) {
+    const auto w = static_cast<std::int32_t>(hd.width), h = static_cast<std::int32_t>(hd.height);
+    const Channel red(hd.masks[0]), green(hd.masks[1]), blue(hd.masks[2]), alpha(hd.masks[3]);
+    const bool hasAlpha = hd.masks[3] != 0;
     DibPtr out = CreateDib(w, h, hasAlpha ? 32 : 24, 0);
-    if (!out) return nullptr;
+    if (!out) return codec::RefuseAllocation("BMP: ", w, h, failure);
     const int outBpp = hasAlpha ? 4 : 3;
     const auto outStride = static_cast<std::size_t>(DibStride(w, outBpp * 8));
     std::uint8_t* bits = DibBits(out.get());
     for (std::int32_t y = 0; y < h; ++y) {
-        const std::uint8_t* s = src + y * stride;
-        std::uint8_t* d = bits + (topDown ? h - 1 - y : y) * outStride;
+        const std::uint8_t* s = src.data + src.start + y * src.stride;
+        std::uint8_t* d = bits + (hd.topDown ? h - 1 - y : y) * outStride;
         for (std::int32_t x = 0; x < w; ++x) {
             std::uint32_t v;
-            if (bitCount == 16)
+            if (hd.bitCount == 16)
                 v = s[2 * x] | (s[2 * x + 1] << 8);
             else
                 v = s[4 * x] | (s[4 * x + 1] << 8) | (s[4 * x + 2] << 16) |
@@ -249,23 +285,58 @@ DibPtr LoadBmpMemory(const std::uint8_t* data, std::size_t size, ProgressSink* p
     return out;
 }
 
-bool EncodeBmp(const std::uint8_t* dib, std::vector<std::uint8_t>& out, ProgressSink* progress) {
-    if (!dib) return false;
+bool IsPlain555(const BmpHeader& hd) {
+    return hd.masks[0] == 0x7C00 && hd.masks[1] == 0x03E0 && hd.masks[2] == 0x001F &&
+           hd.masks[3] == 0;
+}
+
+}  // namespace
+
+DibPtr LoadBmpMemory(const std::uint8_t* data, std::size_t size, ProgressSink* progress,
+                     Failure* failure) {
+    ByteReader r(data, size);
+    BmpHeader hd;
+    if (!ParseHeaders(r, hd, failure) || !ValidateHeader(hd, failure)) return nullptr;
+    std::uint8_t table[256 * 4] = {};
+    if (hd.bitCount <= 8 && !ReadColorTable(r, hd, table, failure)) return nullptr;
+    // Pixel data start: the file header's offset when it is plausible, else right here.
+    std::size_t dataStart = r.Pos();
+    if (hd.offBits >= r.Pos() && hd.offBits < size) dataStart = hd.offBits;
+    const std::int64_t srcStride =
+        DibStride(static_cast<std::int32_t>(hd.width), static_cast<int>(hd.bitCount));
+    if (srcStride < 0) return Refuse(failure, "BMP: width " + std::to_string(hd.width));
+    const PixelSource src{data, size, dataStart, static_cast<std::size_t>(srcStride)};
+    if (hd.bitCount <= 8) return DecodePalettised(hd, table, src, progress, failure);
+    if (!CheckRows(src, static_cast<std::int32_t>(hd.height), failure)) return nullptr;
+    const bool direct = hd.bitCount == 24 || (hd.bitCount == 16 && !hd.haveMasks) ||
+                        (hd.bitCount == 16 && IsPlain555(hd)) ||
+                        (hd.bitCount == 32 && !hd.haveMasks);
+    return direct ? DecodeDirect(hd, src, progress, failure)
+                  : DecodeBitFields(hd, src, progress, failure);
+}
+
+bool EncodeBmp(const std::uint8_t* dib, std::vector<std::uint8_t>& out, ProgressSink* progress,
+               Failure* failure) {
+    if (!dib) return Fail(failure, "BMP: no image");
     const BitmapInfoHeader h = DibHeader(dib);
     const int bits = h.biBitCount;
-    if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32) return false;
-    if (h.biCompression != kBiRgb) return false;
+    if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32)
+        return Fail(failure, "BMP: bit count " + std::to_string(bits) + " cannot be written");
+    if (h.biCompression != kBiRgb)
+        return Fail(failure,
+                    "BMP: compression " + std::to_string(h.biCompression) + " cannot be written");
     const std::int32_t w = h.biWidth, height = DibHeight(dib);
-    if (w <= 0 || height <= 0) return false;
+    if (w <= 0 || height <= 0) return Fail(failure, "BMP: empty image");
     const auto stride = static_cast<std::size_t>(DibStride(w, bits));
     const std::uint32_t entries = bits <= 8 ? DibTableEntries(h) : 0;
     const std::size_t rows = stride * static_cast<std::size_t>(height);
     const std::size_t offBits = 14 + 40 + 4 * std::size_t{entries};
     const std::size_t fileSize = offBits + rows;
-    if (fileSize > std::numeric_limits<std::uint32_t>::max()) return false;
+    if (fileSize > std::numeric_limits<std::uint32_t>::max())
+        return Fail(failure, "BMP: image too large for the format");
 
-    codec::ByteWriter wr;
-    wr.Buffer().reserve(fileSize);
+    bytes::ByteWriter wr;
+    wr.Reserve(fileSize);
     wr.U8('B');
     wr.U8('M');
     wr.U32LE(static_cast<std::uint32_t>(fileSize));
@@ -275,7 +346,7 @@ bool EncodeBmp(const std::uint8_t* dib, std::vector<std::uint8_t>& out, Progress
     wr.U32LE(static_cast<std::uint32_t>(w));
     wr.U32LE(static_cast<std::uint32_t>(height));  // bottom-up
     wr.U16LE(1);
-    wr.U16LE(static_cast<std::uint32_t>(bits));
+    wr.U16LE(static_cast<std::uint16_t>(bits));
     wr.U32LE(kBiRgb);
     wr.U32LE(static_cast<std::uint32_t>(rows));
     wr.U32LE(2835);  // 72 dpi
@@ -290,10 +361,7 @@ bool EncodeBmp(const std::uint8_t* dib, std::vector<std::uint8_t>& out, Progress
         wr.Bytes(src, rows);
     }
     ReportProgress(progress, 100);
-    if (out.empty())
-        out.swap(wr.Buffer());
-    else
-        out.insert(out.end(), wr.Buffer().begin(), wr.Buffer().end());
+    codec::AppendOutput(wr.Buffer(), out);
     return true;
 }
 

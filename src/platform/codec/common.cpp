@@ -1,11 +1,39 @@
-// Helpers the codecs share: whole-file reading, depth normalisation for writers, palettes.
-#include <cstdio>
-#include <fstream>
+// Helpers the codecs share: failure reasons, depth normalisation for writers, palettes.
+#include <string>
+#include <utility>
 
 #include "platform/codec/codec.h"
 #include "platform/transform/pixel_rgb.h"
 
 namespace mirabel::codec {
+
+std::nullptr_t Refuse(Failure* failure, std::string reason) {
+    Fail(failure, std::move(reason));
+    return nullptr;
+}
+
+std::nullptr_t RefuseAllocation(const char* format, std::int64_t width, std::int64_t height,
+                                Failure* failure) {
+    return Refuse(failure, std::string(format) + "cannot allocate " + std::to_string(width) +
+                               " x " + std::to_string(height) + " pixels");
+}
+
+bool CheckImageSize(const char* format, std::int64_t width, std::int64_t height, Failure* failure) {
+    if (width <= 0) return Fail(failure, std::string(format) + "width " + std::to_string(width));
+    if (height <= 0) return Fail(failure, std::string(format) + "height " + std::to_string(height));
+    if (width > kMaxImagePixels || height > kMaxImagePixels || width * height > kMaxImagePixels)
+        return Fail(failure, std::string(format) + std::to_string(width) + " x " +
+                                 std::to_string(height) + " pixels exceed the limit of " +
+                                 std::to_string(kMaxImagePixels));
+    return true;
+}
+
+void AppendOutput(std::vector<std::uint8_t>& bytes, std::vector<std::uint8_t>& out) {
+    if (out.empty())
+        out.swap(bytes);
+    else
+        out.insert(out.end(), bytes.begin(), bytes.end());
+}
 
 DibPtr To24Bit(const std::uint8_t* dib) {
     if (!dib) return nullptr;

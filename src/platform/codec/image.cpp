@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <cerrno>
+#include <cstring>
 #include <vector>
 
 #include "platform/codec/codec.h"
@@ -14,16 +16,61 @@ namespace mirabel {
 
 namespace {
 
-using Decoder = DibPtr (*)(const std::uint8_t*, std::size_t, ProgressSink*);
+using Decoder = DibPtr (*)(const std::uint8_t*, std::size_t, ProgressSink*, Failure*);
 
-DibPtr LoadWith(Decoder decode, const std::string& path, ProgressSink* progress) {
+// "cannot open: " + what errno says, or a general word when the call set none (a folder, a file
+// too large to hold).
+std::string SystemReason(const char* what) {
+    return std::string(what) + (errno ? std::strerror(errno) : "not a readable regular file");
+}
+
+DibPtr LoadWith(Decoder decode, const std::string& path, ProgressSink* progress, Failure* failure) {
     std::vector<std::uint8_t> bytes;
+    errno = 0;
     // No supported file of an image within the pixel limit needs more than 2 GiB.
-    if (!ReadWholeFile(path, bytes, std::uint64_t{2} << 30)) return nullptr;
+    if (!ReadWholeFile(path, bytes, std::uint64_t{2} << 30))
+        return Fail(failure, SystemReason("cannot open: ")), nullptr;
     ReportProgress(progress, 0);
-    DibPtr dib = decode(bytes.data(), bytes.size(), progress);
+    DibPtr dib = decode(bytes.data(), bytes.size(), progress, failure);
     if (dib) ReportProgress(progress, 100);
     return dib;
+}
+
+// Writes the encoded bytes over path through a temporary file.
+bool WriteReplacing(const std::string& path, const std::vector<std::uint8_t>& bytes,
+                    Failure* failure) {
+    errno = 0;
+    ReplacingFile file(path);
+    if (!file.IsOpen()) return Fail(failure, SystemReason("cannot create: "));
+    errno = 0;
+    if (!file.Write(bytes.data(), bytes.size()) || !file.Commit())
+        return Fail(failure, SystemReason("cannot write: "));
+    return true;
+}
+
+bool SaveTiff(const std::string& path, const std::uint8_t* dib, std::uint32_t flags,
+              ProgressSink* progress, Failure* failure) {
+    errno = 0;
+    ReplacingFile file(path);
+    if (!file.IsOpen()) return Fail(failure, SystemReason("cannot create: "));
+    // The TIFF writer closes the descriptor it is given; the file keeps its own for the sync and
+    // rename.
+    const int fd = ::dup(file.Descriptor());
+    if (fd < 0) return Fail(failure, SystemReason("cannot create: "));
+    if (!WriteTiffToFd(fd, dib, flags, progress, failure)) return false;
+    errno = 0;
+    return file.Commit() || Fail(failure, SystemReason("cannot write: "));
+}
+
+bool Encode(const std::string& ext, const std::uint8_t* dib, std::uint32_t flags,
+            std::vector<std::uint8_t>& bytes, ProgressSink* progress, Failure* failure) {
+    if (ext == "BMP" || ext == "DIB") return EncodeBmp(dib, bytes, progress, failure);
+    if (ext == "JPG" || ext == "JPEG")
+        return EncodeJpeg(dib, static_cast<int>(flags), bytes, progress, failure);
+    if (ext == "PNG") return EncodePng(dib, bytes, progress, failure);
+    if (ext == "PCX") return EncodePcx(dib, bytes, progress, failure);
+    if (ext == "TGA") return EncodeTga(dib, flags, bytes, progress, failure);
+    return Fail(failure, "no writer for the extension \"" + ext + "\"");
 }
 
 }  // namespace
@@ -38,57 +85,66 @@ std::string UpperExtension(const std::string& path) {
 }
 
 DibPtr CImage::LoadBmpFile(const std::string& path, ProgressSink* progress) {
-    return LoadWith(LoadBmpMemory, path, progress);
+    return LoadWith(LoadBmpMemory, path, progress, nullptr);
+}
+DibPtr CImage::LoadBmpFile(const std::string& path, ProgressSink* progress, Failure* failure) {
+    return LoadWith(LoadBmpMemory, path, progress, failure);
 }
 DibPtr CImage::LoadJPGFile(const std::string& path, ProgressSink* progress) {
-    return LoadWith(LoadJpegMemory, path, progress);
+    return LoadWith(LoadJpegMemory, path, progress, nullptr);
+}
+DibPtr CImage::LoadJPGFile(const std::string& path, ProgressSink* progress, Failure* failure) {
+    return LoadWith(LoadJpegMemory, path, progress, failure);
 }
 DibPtr CImage::LoadPNGFile(const std::string& path, ProgressSink* progress) {
-    return LoadWith(LoadPngMemory, path, progress);
+    return LoadWith(LoadPngMemory, path, progress, nullptr);
+}
+DibPtr CImage::LoadPNGFile(const std::string& path, ProgressSink* progress, Failure* failure) {
+    return LoadWith(LoadPngMemory, path, progress, failure);
 }
 DibPtr CImage::LoadPCXFile(const std::string& path, ProgressSink* progress) {
-    return LoadWith(LoadPcxMemory, path, progress);
+    return LoadWith(LoadPcxMemory, path, progress, nullptr);
+}
+DibPtr CImage::LoadPCXFile(const std::string& path, ProgressSink* progress, Failure* failure) {
+    return LoadWith(LoadPcxMemory, path, progress, failure);
 }
 DibPtr CImage::LoadTGAFile(const std::string& path, ProgressSink* progress) {
-    return LoadWith(LoadTgaMemory, path, progress);
+    return LoadWith(LoadTgaMemory, path, progress, nullptr);
+}
+DibPtr CImage::LoadTGAFile(const std::string& path, ProgressSink* progress, Failure* failure) {
+    return LoadWith(LoadTgaMemory, path, progress, failure);
 }
 DibPtr CImage::LoadTIFFFile(const std::string& path, ProgressSink* progress) {
-    return LoadWith(LoadTiffMemory, path, progress);
+    return LoadWith(LoadTiffMemory, path, progress, nullptr);
+}
+DibPtr CImage::LoadTIFFFile(const std::string& path, ProgressSink* progress, Failure* failure) {
+    return LoadWith(LoadTiffMemory, path, progress, failure);
 }
 DibPtr CImage::LoadPSDFile(const std::string& path, ProgressSink* progress) {
-    return LoadWith(LoadPsdCompositeMemory, path, progress);
+    return LoadWith(LoadPsdCompositeMemory, path, progress, nullptr);
+}
+DibPtr CImage::LoadPSDFile(const std::string& path, ProgressSink* progress, Failure* failure) {
+    return LoadWith(LoadPsdCompositeMemory, path, progress, failure);
 }
 
 int CImage::SaveImageFile(const std::string& path, const std::uint8_t* dib, std::uint32_t flags,
                           ProgressSink* progress) {
-    if (!dib) return 0;
+    return SaveImageFile(path, dib, flags, progress, nullptr);
+}
+
+int CImage::SaveImageFile(const std::string& path, const std::uint8_t* dib, std::uint32_t flags,
+                          ProgressSink* progress, Failure* failure) {
+    if (!dib) return Fail(failure, "no image to save"), 0;
     const std::string ext = UpperExtension(path);
     ReportProgress(progress, 0);
     if (ext == "TIF" || ext == "TIFF") {
-        ReplacingFile file(path);
-        if (!file.IsOpen()) return 0;
-        // The TIFF writer closes the descriptor it is given; the file keeps its own for the
-        // sync and rename.
-        const int fd = ::dup(file.Descriptor());
-        if (fd < 0) return 0;
-        if (!WriteTiffToFd(fd, dib, flags, progress) || !file.Commit()) return 0;
+        if (!SaveTiff(path, dib, flags, progress, failure)) return 0;
         ReportProgress(progress, 100);
         return 1;
     }
     std::vector<std::uint8_t> bytes;
-    bool ok = false;
-    if (ext == "BMP" || ext == "DIB")
-        ok = EncodeBmp(dib, bytes, progress);
-    else if (ext == "JPG" || ext == "JPEG")
-        ok = EncodeJpeg(dib, static_cast<int>(flags), bytes, progress);
-    else if (ext == "PNG")
-        ok = EncodePng(dib, bytes, progress);
-    else if (ext == "PCX")
-        ok = EncodePcx(dib, bytes, progress);
-    else if (ext == "TGA")
-        ok = EncodeTga(dib, flags, bytes, progress);
-    if (!ok) return 0;
-    if (!WriteFileReplacing(path, bytes.data(), bytes.size())) return 0;
+    if (!Encode(ext, dib, flags, bytes, progress, failure)) return 0;
+    if (!WriteReplacing(path, bytes, failure)) return 0;
     ReportProgress(progress, 100);
     return 1;
 }

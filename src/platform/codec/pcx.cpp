@@ -2,7 +2,8 @@
 // or 4 planes) and writer (8-bit palettised or 24-bit, run-length encoded).
 #include <algorithm>
 
-#include "platform/codec/byte_io.h"
+#include "platform/bytes/byte_reader.h"
+#include "platform/bytes/byte_writer.h"
 #include "platform/codec/codec.h"
 
 namespace mirabel {
@@ -47,61 +48,78 @@ void PackRow(const std::uint8_t* row, std::size_t n, std::vector<std::uint8_t>& 
     }
 }
 
-}  // namespace
+// The header fields the reader uses, and what they imply.
+struct PcxHeader {
+    std::uint8_t encoding = 0, bpp = 0, planes = 0;
+    std::int32_t w = 0, h = 0;
+    std::uint32_t bytesPerLine = 0;
+    std::uint8_t palette[48] = {};
+    int outBits = 0;
+    std::size_t lineBytes = 0;
+};
 
-DibPtr LoadPcxMemory(const std::uint8_t* data, std::size_t size, ProgressSink* progress) {
-    codec::ByteReader r(data, size);
-    if (size < kHeaderSize) return nullptr;
-    if (r.U8() != 10) return nullptr;
-    const std::uint8_t version = r.U8();
-    const std::uint8_t encoding = r.U8();
-    const std::uint8_t bpp = r.U8();
+bool ParseHeader(bytes::ByteReader& r, PcxHeader& hd, Failure* failure) {
+    if (r.Size() < kHeaderSize) return Fail(failure, "PCX: header cut short");
+    if (r.U8() != 10) return Fail(failure, "PCX: no manufacturer byte 10");
+    r.U8();  // version
+    hd.encoding = r.U8();
+    hd.bpp = r.U8();
     const std::int32_t xMin = r.U16LE(), yMin = r.U16LE(), xMax = r.U16LE(), yMax = r.U16LE();
     r.Skip(4);
-    std::uint8_t headerPalette[48];
-    r.Bytes(headerPalette, 48);
+    r.Bytes(hd.palette, 48);
     r.Skip(1);
-    const std::uint8_t planes = r.U8();
-    const std::uint32_t bytesPerLine = r.U16LE();
-    if (!r.Ok() || encoding > 1) return nullptr;
-    const std::int32_t w = xMax - xMin + 1, h = yMax - yMin + 1;
-    if (w <= 0 || h <= 0 || std::int64_t{w} * h > kMaxImagePixels) return nullptr;
+    hd.planes = r.U8();
+    hd.bytesPerLine = r.U16LE();
+    if (!r.Ok()) return Fail(failure, "PCX: header cut short");
+    if (hd.encoding > 1)
+        return Fail(failure, "PCX: encoding " + std::to_string(hd.encoding) + " is not supported");
+    hd.w = xMax - xMin + 1;
+    hd.h = yMax - yMin + 1;
+    return true;
+}
 
-    int outBits;
-    if (bpp == 1 && planes == 1)
-        outBits = 1;
-    else if (bpp == 1 && planes == 4)
-        outBits = 4;
-    else if (bpp == 8 && planes == 1)
-        outBits = 8;
-    else if (bpp == 8 && planes == 3)
-        outBits = 24;
-    else if (bpp == 8 && planes == 4)
-        outBits = 32;
-    else
-        return nullptr;
+// The output depth for the file's bits per plane and plane count; 0 when unsupported.
+int OutputBits(int bpp, int planes) {
+    if (bpp == 1 && planes == 1) return 1;
+    if (bpp == 1 && planes == 4) return 4;
+    if (bpp == 8 && planes == 1) return 8;
+    if (bpp == 8 && planes == 3) return 24;
+    if (bpp == 8 && planes == 4) return 32;
+    return 0;
+}
+
+bool ValidateHeader(PcxHeader& hd, std::size_t size, Failure* failure) {
+    if (!codec::CheckImageSize("PCX: ", hd.w, hd.h, failure)) return false;
+    hd.outBits = OutputBits(hd.bpp, hd.planes);
+    if (hd.outBits == 0)
+        return Fail(failure, "PCX: " + std::to_string(hd.bpp) + " bits per pixel in " +
+                                 std::to_string(hd.planes) + " planes is not supported");
     // Lines hold at least the row and, in files other programs write, at most a little padding.
-    const std::uint64_t rowBytes = (std::uint64_t{bpp} * static_cast<std::uint64_t>(w) + 7) / 8;
-    if (bytesPerLine < rowBytes || bytesPerLine > rowBytes + 64) return nullptr;
-    const std::size_t lineBytes = std::size_t{bytesPerLine} * planes;
+    const std::uint64_t rowBytes =
+        (std::uint64_t{hd.bpp} * static_cast<std::uint64_t>(hd.w) + 7) / 8;
+    if (hd.bytesPerLine < rowBytes || hd.bytesPerLine > rowBytes + 64)
+        return Fail(failure, "PCX: bytes per line " + std::to_string(hd.bytesPerLine) +
+                                 " for a width of " + std::to_string(hd.w));
+    hd.lineBytes = std::size_t{hd.bytesPerLine} * hd.planes;
     // Every encoded byte yields at most 63 decoded ones: refuse sizes the file cannot hold.
-    if (static_cast<std::uint64_t>(lineBytes) * static_cast<std::uint64_t>(h) >
-        std::uint64_t{size - kHeaderSize} * (encoding ? 63 : 1))
-        return nullptr;
+    if (static_cast<std::uint64_t>(hd.lineBytes) * static_cast<std::uint64_t>(hd.h) >
+        std::uint64_t{size - kHeaderSize} * (hd.encoding ? 63 : 1))
+        return Fail(failure, "PCX: image of " + std::to_string(hd.w) + " x " +
+                                 std::to_string(hd.h) + " pixels is larger than the file holds");
+    return true;
+}
 
-    DibPtr out =
-        outBits <= 8 ? codec::CreatePalettised(w, h, outBits) : CreateDib(w, h, outBits, 0);
-    if (!out) return nullptr;
-    std::uint8_t* table = DibColorTable(out.get());
-    if (outBits == 1) {
+void FillTable(const PcxHeader& hd, const std::uint8_t* data, std::size_t size,
+               std::uint8_t* table) {
+    if (hd.outBits == 1) {
         table[4] = table[5] = table[6] = 255;  // black, white
-    } else if (outBits == 4) {
+    } else if (hd.outBits == 4) {
         for (int i = 0; i < 16; ++i) {
-            table[4 * i] = headerPalette[3 * i + 2];
-            table[4 * i + 1] = headerPalette[3 * i + 1];
-            table[4 * i + 2] = headerPalette[3 * i];
+            table[4 * i] = hd.palette[3 * i + 2];
+            table[4 * i + 1] = hd.palette[3 * i + 1];
+            table[4 * i + 2] = hd.palette[3 * i];
         }
-    } else if (outBits == 8) {
+    } else if (hd.outBits == 8) {
         // The 256-colour palette sits in the last 769 bytes behind the marker 12 (version 5).
         if (size >= kHeaderSize + 769 && data[size - 769] == 12) {
             const std::uint8_t* p = data + size - 768;
@@ -114,79 +132,121 @@ DibPtr LoadPcxMemory(const std::uint8_t* data, std::size_t size, ProgressSink* p
             codec::FillGreyTable(table, 256);
         }
     }
-    (void)version;
-
-    std::vector<std::uint8_t> lines(lineBytes * static_cast<std::size_t>(h));
-    Unpack(data, size, kHeaderSize, encoding == 1, lines.data(), lines.size());
-
-    const auto stride = static_cast<std::size_t>(DibStride(w, outBits));
-    std::uint8_t* bits = DibBits(out.get());
-    for (std::int32_t y = 0; y < h; ++y) {
-        const std::uint8_t* line = lines.data() + static_cast<std::size_t>(y) * lineBytes;
-        std::uint8_t* d = bits + static_cast<std::size_t>(h - 1 - y) * stride;
-        switch (outBits) {
-            case 1:
-            case 8:
-                std::memcpy(d, line, std::min<std::size_t>(stride, bytesPerLine));
-                if (outBits == 1 && (w & 7))
-                    d[w >> 3] &= static_cast<std::uint8_t>(0xFF00 >> (w & 7));
-                break;
-            case 4:
-                for (std::int32_t x = 0; x < w; ++x) {
-                    unsigned index = 0;
-                    for (int p = 0; p < 4; ++p)
-                        index |= ((line[p * bytesPerLine + (x >> 3)] >> (7 - (x & 7))) & 1u) << p;
-                    d[x >> 1] |= static_cast<std::uint8_t>((x & 1) ? index : index << 4);
-                }
-                break;
-            default: {
-                const int n = outBits / 8;
-                for (std::int32_t x = 0; x < w; ++x) {
-                    d[n * x + 2] = line[x];
-                    d[n * x + 1] = line[bytesPerLine + x];
-                    d[n * x] = line[2 * bytesPerLine + x];
-                    if (n == 4) d[n * x + 3] = line[3 * bytesPerLine + x];
-                }
-            }
-        }
-        if ((y & 255) == 0) ReportProgress(progress, 100 * y / h);
-    }
-    return out;
 }
 
-bool EncodePcx(const std::uint8_t* dib, std::vector<std::uint8_t>& out, ProgressSink* progress) {
-    if (!dib) return false;
-    const BitmapInfoHeader hd = DibHeader(dib);
-    const std::int32_t w = hd.biWidth, h = DibHeight(dib);
-    if (w <= 0 || h <= 0 || w > 65535 || h > 65535) return false;
-    const int bits = hd.biBitCount;
-    const bool palettised = bits <= 8;
-    DibPtr rgb;
-    if (!palettised && bits != 24) {
-        rgb = codec::To24Bit(dib);
-        if (!rgb) return false;
+// One decoded line (all its planes) into one block row.
+void ConvertLine(const PcxHeader& hd, const std::uint8_t* line, std::uint8_t* d,
+                 std::size_t stride) {
+    const std::int32_t w = hd.w;
+    const std::uint32_t bpl = hd.bytesPerLine;
+    switch (hd.outBits) {
+        case 1:
+        case 8:
+            std::memcpy(d, line, std::min<std::size_t>(stride, bpl));
+            if (hd.outBits == 1 && (w & 7))
+                d[w >> 3] &= static_cast<std::uint8_t>(0xFF00 >> (w & 7));
+            break;
+        case 4:
+            for (std::int32_t x = 0; x < w; ++x) {
+                unsigned index = 0;
+                for (int p = 0; p < 4; ++p)
+                    index |= ((line[p * bpl + (x >> 3)] >> (7 - (x & 7))) & 1u) << p;
+                d[x >> 1] |= static_cast<std::uint8_t>((x & 1) ? index : index << 4);
+            }
+            break;
+        default: {
+            const int n = hd.outBits / 8;
+            for (std::int32_t x = 0; x < w; ++x) {
+                d[n * x + 2] = line[x];
+                d[n * x + 1] = line[bpl + x];
+                d[n * x] = line[2 * bpl + x];
+                if (n == 4) d[n * x + 3] = line[3 * bpl + x];
+            }
+        }
     }
-    const std::uint8_t* src = rgb ? rgb.get() : dib;
-    const int planes = palettised ? 1 : 3;
-    const std::uint32_t bytesPerLine = static_cast<std::uint32_t>((w + 1) & ~1);  // even
+}
 
-    codec::ByteWriter wr;
+// The 128-byte header of an 8-bit run-length file with `planes` planes.
+void WriteHeader(bytes::ByteWriter& wr, std::int32_t w, std::int32_t h, int planes,
+                 std::uint32_t bytesPerLine) {
     wr.U8(10);
     wr.U8(5);
     wr.U8(1);
     wr.U8(8);
     wr.U16LE(0);
     wr.U16LE(0);
-    wr.U16LE(static_cast<std::uint32_t>(w - 1));
-    wr.U16LE(static_cast<std::uint32_t>(h - 1));
+    wr.U16LE(static_cast<std::uint16_t>(w - 1));
+    wr.U16LE(static_cast<std::uint16_t>(h - 1));
     wr.U16LE(72);
     wr.U16LE(72);
     wr.Zeros(48);
     wr.U8(0);
     wr.U8(static_cast<std::uint8_t>(planes));
-    wr.U16LE(bytesPerLine);
+    wr.U16LE(static_cast<std::uint16_t>(bytesPerLine));
     wr.U16LE(1);  // palette info: colour
-    wr.Zeros(kHeaderSize - wr.Buffer().size());
+    wr.Zeros(kHeaderSize - wr.Pos());
+}
+
+// The 256-colour palette behind its marker byte, black past the table's entries.
+void WritePalette(bytes::ByteWriter& wr, const std::uint8_t* table, std::uint32_t entries) {
+    wr.U8(12);
+    for (std::uint32_t i = 0; i < 256; ++i) {
+        if (i < entries && table) {
+            wr.U8(table[4 * i + 2]);
+            wr.U8(table[4 * i + 1]);
+            wr.U8(table[4 * i]);
+        } else {
+            wr.Zeros(3);
+        }
+    }
+}
+
+}  // namespace
+
+DibPtr LoadPcxMemory(const std::uint8_t* data, std::size_t size, ProgressSink* progress,
+                     Failure* failure) {
+    bytes::ByteReader r(data, size);
+    PcxHeader hd;
+    if (!ParseHeader(r, hd, failure) || !ValidateHeader(hd, size, failure)) return nullptr;
+    const std::int32_t w = hd.w, h = hd.h;
+    DibPtr out = hd.outBits <= 8 ? codec::CreatePalettised(w, h, hd.outBits)
+                                 : CreateDib(w, h, hd.outBits, 0);
+    if (!out) return codec::RefuseAllocation("PCX: ", w, h, failure);
+    FillTable(hd, data, size, DibColorTable(out.get()));
+
+    std::vector<std::uint8_t> lines(hd.lineBytes * static_cast<std::size_t>(h));
+    Unpack(data, size, kHeaderSize, hd.encoding == 1, lines.data(), lines.size());
+    const auto stride = static_cast<std::size_t>(DibStride(w, hd.outBits));
+    std::uint8_t* bits = DibBits(out.get());
+    for (std::int32_t y = 0; y < h; ++y) {
+        ConvertLine(hd, lines.data() + static_cast<std::size_t>(y) * hd.lineBytes,
+                    bits + static_cast<std::size_t>(h - 1 - y) * stride, stride);
+        if ((y & 255) == 0) ReportProgress(progress, 100 * y / h);
+    }
+    return out;
+}
+
+bool EncodePcx(const std::uint8_t* dib, std::vector<std::uint8_t>& out, ProgressSink* progress,
+               Failure* failure) {
+    if (!dib) return Fail(failure, "PCX: no image");
+    const BitmapInfoHeader hd = DibHeader(dib);
+    const std::int32_t w = hd.biWidth, h = DibHeight(dib);
+    if (w <= 0 || h <= 0 || w > 65535 || h > 65535)
+        return Fail(failure, "PCX: " + std::to_string(w) + " x " + std::to_string(h) +
+                                 " pixels cannot be written");
+    const int bits = hd.biBitCount;
+    const bool palettised = bits <= 8;
+    DibPtr rgb;
+    if (!palettised && bits != 24) {
+        rgb = codec::To24Bit(dib);
+        if (!rgb) return Fail(failure, "PCX: cannot convert the image to 24 bits");
+    }
+    const std::uint8_t* src = rgb ? rgb.get() : dib;
+    const int planes = palettised ? 1 : 3;
+    const std::uint32_t bytesPerLine = static_cast<std::uint32_t>((w + 1) & ~1);  // even
+
+    bytes::ByteWriter wr;
+    WriteHeader(wr, w, h, planes, bytesPerLine);
 
     const std::int64_t stride = DibStride(w, palettised ? bits : 24);
     const std::uint8_t* srcBits = DibBits(src);
@@ -216,22 +276,8 @@ bool EncodePcx(const std::uint8_t* dib, std::vector<std::uint8_t>& out, Progress
         }
         if ((y & 255) == 0) ReportProgress(progress, 100 * y / h);
     }
-    if (palettised) {
-        wr.U8(12);
-        for (std::uint32_t i = 0; i < 256; ++i) {
-            if (i < entries && table) {
-                wr.U8(table[4 * i + 2]);
-                wr.U8(table[4 * i + 1]);
-                wr.U8(table[4 * i]);
-            } else {
-                wr.Zeros(3);
-            }
-        }
-    }
-    if (out.empty())
-        out.swap(wr.Buffer());
-    else
-        out.insert(out.end(), wr.Buffer().begin(), wr.Buffer().end());
+    if (palettised) WritePalette(wr, table, entries);
+    codec::AppendOutput(wr.Buffer(), out);
     return true;
 }
 

@@ -4,6 +4,8 @@
 #include <png.h>
 
 #include <algorithm>
+#include <cstring>
+#include <string>
 #include <vector>
 
 #include "platform/codec/codec.h"
@@ -28,8 +30,74 @@ void RowWritten(png_structp png, png_uint_32 row, int) {
     if ((row & 127) == 0)
         ReportProgress(sink->progress, static_cast<int>(100ull * row / sink->height));
 }
-[[noreturn]] void OnPngError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+// libpng's last error text, kept in plain storage: its error handler jumps out of libpng, so
+// nothing with a destructor may be made there.
+struct PngError {
+    char message[200] = {};
+};
+
+[[noreturn]] void OnPngError(png_structp png, png_const_charp message) {
+    if (auto* error = static_cast<PngError*>(png_get_error_ptr(png)); error && message) {
+        std::strncpy(error->message, message, sizeof error->message - 1);
+        error->message[sizeof error->message - 1] = '\0';
+    }
+    png_longjmp(png, 1);
+}
 void OnPngWarning(png_structp, png_const_charp) {}
+
+// Owns a write struct and its info struct.
+class PngWriter {
+public:
+    explicit PngWriter(PngError* error)
+        : png_(png_create_write_struct(PNG_LIBPNG_VER_STRING, error, OnPngError, OnPngWarning)),
+          info_(png_ ? png_create_info_struct(png_) : nullptr) {}
+    ~PngWriter() {
+        if (png_) png_destroy_write_struct(&png_, info_ ? &info_ : nullptr);
+    }
+    PngWriter(const PngWriter&) = delete;
+    PngWriter& operator=(const PngWriter&) = delete;
+    bool Ok() const { return png_ && info_; }
+    png_structp Png() const { return png_; }
+    png_infop Info() const { return info_; }
+
+private:
+    png_structp png_;
+    png_infop info_;
+};
+
+// Owns the state of libpng's simplified reading interface.
+struct PngImage {
+    png_image image{};
+    PngImage() { image.version = PNG_IMAGE_VERSION; }
+    ~PngImage() { png_image_free(&image); }
+    PngImage(const PngImage&) = delete;
+    PngImage& operator=(const PngImage&) = delete;
+};
+
+// The first chunk that runs past the end of the data ("chunk tEXt of 2147483647 bytes past the
+// end of the file"), or empty; the walk ends at IEND, or at the first IDAT with `headerOnly`.
+// libpng reads every chunk before the image data whole and fails on such a file anyway, but only
+// after allocating what the length asks for; later chunks it reads only as far as it needs.
+std::string ChunkPastTheEnd(const std::uint8_t* data, std::size_t size, bool headerOnly) {
+    std::size_t pos = 8;
+    while (size >= 12 && pos <= size - 12) {
+        const std::uint32_t length = (std::uint32_t{data[pos]} << 24) |
+                                     (std::uint32_t{data[pos + 1]} << 16) |
+                                     (std::uint32_t{data[pos + 2]} << 8) | data[pos + 3];
+        std::string type(4, ' ');
+        for (int i = 0; i < 4; ++i) {
+            const std::uint8_t c = data[pos + 4 + i];
+            type[i] = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ? static_cast<char>(c) : '?';
+        }
+        if (headerOnly && type == "IDAT") break;
+        if (std::uint64_t{length} + 12 > size - pos)
+            return "PNG: chunk " + type + " of " + std::to_string(length) +
+                   " bytes past the end of the file";
+        if (type == "IEND") break;
+        pos += std::size_t{length} + 12;
+    }
+    return {};
+}
 
 struct PngLayout {
     png_uint_32 width, height;
@@ -55,19 +123,54 @@ bool WriteRows(png_structp png, png_infop info, const PngLayout& l) {
     return true;
 }
 
+// Why libpng refused a file: a chunk that runs past the end of the data is named with its length
+// (libpng reports it only as a read error), anything else in libpng's words.
+std::string ReadFailure(const std::uint8_t* data, std::size_t size, const char* message) {
+    std::string reason = ChunkPastTheEnd(data, size, false);
+    return reason.empty() ? std::string("PNG: ") + message : reason;
+}
+
+// The palette of a 1-, 4- or 8-bit block into `palette` and the layout. It covers every index
+// the rows use, so that the file is valid even when the table is shorter than the pixels need
+// (missing entries are black).
+void SetPalette(const std::uint8_t* src, std::int32_t w, std::int32_t h, int bits,
+                PngLayout& layout, png_color* palette) {
+    const std::uint32_t entries =
+        std::min<std::uint32_t>(DibTableEntries(DibHeader(src)), 1u << bits);
+    unsigned maxIndex = 0;
+    for (std::int32_t y = 0; y < h; ++y) {
+        const std::uint8_t* row = layout.bits + static_cast<std::size_t>(y) * layout.stride;
+        for (std::int32_t x = 0; x < w; ++x) {
+            const unsigned index = bits == 8 ? row[x]
+                                   : bits == 4
+                                       ? ((x & 1) ? (row[x >> 1] & 0x0F) : (row[x >> 1] >> 4))
+                                       : ((row[x >> 3] >> (7 - (x & 7))) & 1);
+            if (index > maxIndex) maxIndex = index;
+        }
+    }
+    const std::uint8_t* table = DibColorTable(src);
+    for (std::uint32_t i = 0; i < entries; ++i)
+        palette[i] = {table[4 * i + 2], table[4 * i + 1], table[4 * i]};
+    layout.bitDepth = bits;
+    layout.colorType = PNG_COLOR_TYPE_PALETTE;
+    layout.palette = palette;
+    layout.paletteSize = static_cast<int>(std::max(entries, maxIndex + 1));
+}
+
 }  // namespace
 
-DibPtr LoadPngMemory(const std::uint8_t* data, std::size_t size, ProgressSink* progress) {
-    if (!data || size < 8 || png_sig_cmp(data, 0, 8) != 0) return nullptr;
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_memory(&image, data, size)) return nullptr;
+DibPtr LoadPngMemory(const std::uint8_t* data, std::size_t size, ProgressSink* progress,
+                     Failure* failure) {
+    if (!data || size < 8 || png_sig_cmp(data, 0, 8) != 0)
+        return codec::Refuse(failure, "PNG: no PNG signature");
+    if (std::string reason = ChunkPastTheEnd(data, size, true); !reason.empty())
+        return codec::Refuse(failure, std::move(reason));
+    PngImage owner;
+    png_image& image = owner.image;
+    if (!png_image_begin_read_from_memory(&image, data, size))
+        return codec::Refuse(failure, ReadFailure(data, size, image.message));
     const std::uint32_t w = image.width, h = image.height;
-    if (w == 0 || h == 0 || w > 0x7FFFFFFF || h > 0x7FFFFFFF ||
-        std::uint64_t{w} * h > static_cast<std::uint64_t>(kMaxImagePixels)) {
-        png_image_free(&image);
-        return nullptr;
-    }
+    if (!codec::CheckImageSize("PNG: ", w, h, failure)) return nullptr;
     // Untagged 16-bit files are taken as sRGB-encoded, like 8-bit ones.
     image.flags |= PNG_IMAGE_FLAG_16BIT_sRGB;
     const std::uint32_t fileFormat = image.format;
@@ -87,10 +190,7 @@ DibPtr LoadPngMemory(const std::uint8_t* data, std::size_t size, ProgressSink* p
     }
     const auto iw = static_cast<std::int32_t>(w), ih = static_cast<std::int32_t>(h);
     DibPtr out = bits == 8 ? codec::CreatePalettised(iw, ih, 8) : CreateDib(iw, ih, bits, 0);
-    if (!out) {
-        png_image_free(&image);
-        return nullptr;
-    }
+    if (!out) return codec::RefuseAllocation("PNG: ", iw, ih, failure);
     ReportProgress(progress, 10);
     const std::int64_t stride = DibStride(iw, bits);
     std::uint8_t* bits0 = DibBits(out.get());
@@ -98,10 +198,8 @@ DibPtr LoadPngMemory(const std::uint8_t* data, std::size_t size, ProgressSink* p
     std::uint8_t colormap[256 * 3] = {};
     if (!png_image_finish_read(
             &image, nullptr, bits0, static_cast<png_int_32>(-stride),
-            bits == 8 && (image.format & PNG_FORMAT_FLAG_COLORMAP) ? colormap : nullptr)) {
-        png_image_free(&image);
-        return nullptr;
-    }
+            bits == 8 && (image.format & PNG_FORMAT_FLAG_COLORMAP) ? colormap : nullptr))
+        return codec::Refuse(failure, ReadFailure(data, size, image.message));
     std::uint8_t* table = DibColorTable(out.get());
     if (image.format == PNG_FORMAT_GRAY) {
         codec::FillGreyTable(table, 256);
@@ -116,17 +214,18 @@ DibPtr LoadPngMemory(const std::uint8_t* data, std::size_t size, ProgressSink* p
     return out;
 }
 
-bool EncodePng(const std::uint8_t* dib, std::vector<std::uint8_t>& out, ProgressSink* progress) {
-    if (!dib) return false;
+bool EncodePng(const std::uint8_t* dib, std::vector<std::uint8_t>& out, ProgressSink* progress,
+               Failure* failure) {
+    if (!dib) return Fail(failure, "PNG: no image");
     const BitmapInfoHeader hd = DibHeader(dib);
     const std::int32_t w = hd.biWidth, h = DibHeight(dib);
-    if (w <= 0 || h <= 0) return false;
+    if (w <= 0 || h <= 0) return Fail(failure, "PNG: empty image");
     int bits = hd.biBitCount;
     DibPtr converted;
     if (hd.biHeight < 0 || hd.biCompression != kBiRgb ||
         (bits != 1 && bits != 4 && bits != 8 && bits != 24 && bits != 32)) {
         converted = codec::To24Bit(dib);
-        if (!converted) return false;
+        if (!converted) return Fail(failure, "PNG: cannot convert the image to 24 bits");
         bits = 24;
     }
     const std::uint8_t* src = converted ? converted.get() : dib;
@@ -141,49 +240,21 @@ bool EncodePng(const std::uint8_t* dib, std::vector<std::uint8_t>& out, Progress
                      static_cast<std::size_t>(DibStride(w, bits))};
     png_color palette[256] = {};
     if (bits <= 8) {
-        // The palette covers every index the rows use, so that the file is valid even when the
-        // table is shorter than the pixels need (missing entries are black).
-        const std::uint32_t entries =
-            std::min<std::uint32_t>(DibTableEntries(DibHeader(src)), 1u << bits);
-        unsigned maxIndex = 0;
-        for (std::int32_t y = 0; y < h; ++y) {
-            const std::uint8_t* row = layout.bits + static_cast<std::size_t>(y) * layout.stride;
-            for (std::int32_t x = 0; x < w; ++x) {
-                const unsigned index = bits == 8 ? row[x]
-                                       : bits == 4
-                                           ? ((x & 1) ? (row[x >> 1] & 0x0F) : (row[x >> 1] >> 4))
-                                           : ((row[x >> 3] >> (7 - (x & 7))) & 1);
-                if (index > maxIndex) maxIndex = index;
-            }
-        }
-        const std::uint8_t* table = DibColorTable(src);
-        for (std::uint32_t i = 0; i < entries; ++i)
-            palette[i] = {table[4 * i + 2], table[4 * i + 1], table[4 * i]};
-        layout.bitDepth = bits;
-        layout.colorType = PNG_COLOR_TYPE_PALETTE;
-        layout.palette = palette;
-        layout.paletteSize = static_cast<int>(std::max(entries, maxIndex + 1));
+        SetPalette(src, w, h, bits, layout, palette);
     } else {
         layout.colorType = bits == 32 ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB;
         layout.bgr = true;
     }
-    png_structp png =
-        png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, OnPngError, OnPngWarning);
-    if (!png) return false;
-    png_infop info = png_create_info_struct(png);
-    if (!info) {
-        png_destroy_write_struct(&png, nullptr);
-        return false;
-    }
+    PngError error;
+    PngWriter writer(&error);
+    if (!writer.Ok()) return Fail(failure, "PNG: cannot create the encoder");
     const std::size_t base = out.size();
     PngSink sink{&out, progress, layout.height};
-    png_set_write_fn(png, &sink, WriteData, FlushData);
-    png_set_write_status_fn(png, RowWritten);
-    const bool ok = WriteRows(png, info, layout);
-    png_destroy_write_struct(&png, &info);
-    if (!ok) {
+    png_set_write_fn(writer.Png(), &sink, WriteData, FlushData);
+    png_set_write_status_fn(writer.Png(), RowWritten);
+    if (!WriteRows(writer.Png(), writer.Info(), layout)) {
         out.resize(base);
-        return false;
+        return Fail(failure, std::string("PNG: ") + error.message);
     }
     ReportProgress(progress, 100);
     return true;

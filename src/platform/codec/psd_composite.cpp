@@ -2,7 +2,7 @@
 // raw or PackBits-compressed.
 #include <vector>
 
-#include "platform/codec/byte_io.h"
+#include "platform/bytes/byte_reader.h"
 #include "platform/codec/codec.h"
 
 namespace mirabel {
@@ -33,67 +33,88 @@ bool UnpackRow(const std::uint8_t* src, std::size_t len, std::uint8_t* out, std:
     return true;
 }
 
-}  // namespace
+struct PsdHeader {
+    std::uint16_t channels = 0, depth = 0, mode = 0, compression = 0;
+    std::uint32_t w = 0, h = 0;
+    int needed = 0;  // channels that make the picture
+};
 
-DibPtr LoadPsdCompositeMemory(const std::uint8_t* data, std::size_t size, ProgressSink* progress) {
-    codec::ByteReader r(data, size);
-    if (r.U32BE() != 0x38425053u /* 8BPS */ || r.U16BE() != 1) return nullptr;
+// Header, the three skipped sections and the compression field; leaves r at the image data.
+bool ParseHeader(bytes::ByteReader& r, PsdHeader& hd, Failure* failure) {
+    if (r.U32BE() != 0x38425053u /* 8BPS */) return Fail(failure, "PSD: no \"8BPS\" signature");
+    const std::uint16_t version = r.U16BE();
+    if (r.Ok() && version != 1)
+        return Fail(failure, "PSD: version " + std::to_string(version) + " is not supported");
     r.Skip(6);
-    const std::uint16_t channels = r.U16BE();
-    const std::uint32_t h = r.U32BE(), w = r.U32BE();
-    const std::uint16_t depth = r.U16BE(), mode = r.U16BE();
-    if (!r.Ok() || depth != 8 || (mode != kModeGrey && mode != kModeRgb)) return nullptr;
-    const int needed = mode == kModeRgb ? 3 : 1;
-    if (channels < needed || channels > 56) return nullptr;
-    if (w == 0 || h == 0 || std::uint64_t{w} * h > static_cast<std::uint64_t>(kMaxImagePixels))
-        return nullptr;
-    for (int section = 0; section < 3; ++section) {  // colour mode data, resources, layers
+    hd.channels = r.U16BE();
+    hd.h = r.U32BE();
+    hd.w = r.U32BE();
+    hd.depth = r.U16BE();
+    hd.mode = r.U16BE();
+    if (!r.Ok()) return Fail(failure, "PSD: header cut short");
+    if (hd.depth != 8) return Fail(failure, "PSD: depth " + std::to_string(hd.depth));
+    if (hd.mode != kModeGrey && hd.mode != kModeRgb)
+        return Fail(failure, "PSD: colour mode " + std::to_string(hd.mode) + " is not supported");
+    hd.needed = hd.mode == kModeRgb ? 3 : 1;
+    if (hd.channels < hd.needed || hd.channels > 56)
+        return Fail(failure, "PSD: " + std::to_string(hd.channels) + " channels");
+    if (!codec::CheckImageSize("PSD: ", hd.w, hd.h, failure)) return false;
+    static const char* const kSections[] = {"colour mode data", "image resources",
+                                            "layer and mask information"};
+    for (const char* section : kSections) {
         const std::uint32_t len = r.U32BE();
-        if (!r.Ok() || !r.Skip(len)) return nullptr;
+        if (!r.Ok() || !r.Skip(len))
+            return Fail(failure, std::string("PSD: ") + section + " past the end of the file");
     }
-    const std::uint16_t compression = r.U16BE();
-    if (!r.Ok() || compression > 1) return nullptr;
+    hd.compression = r.U16BE();
+    if (!r.Ok()) return Fail(failure, "PSD: image data cut short");
+    if (hd.compression > 1)
+        return Fail(failure,
+                    "PSD: compression " + std::to_string(hd.compression) + " is not supported");
+    return true;
+}
 
-    const auto iw = static_cast<std::int32_t>(w), ih = static_cast<std::int32_t>(h);
+// The PackBits rows of the picture's channels into `planes`.
+bool UnpackPlanes(bytes::ByteReader& r, const PsdHeader& hd, std::vector<std::uint8_t>& planes,
+                  ProgressSink* progress, Failure* failure) {
+    const std::uint32_t w = hd.w, h = hd.h;
     const std::size_t plane = std::size_t{w} * h;
-    // Only the channels that make the picture are decoded.
-    std::vector<std::uint8_t> planes;
-    if (compression == 0) {
-        if (!r.Has(plane * needed)) return nullptr;
-        planes.resize(plane * needed);
-        r.Bytes(planes.data(), planes.size());
-    } else {
-        const std::size_t rows = std::size_t{h} * channels;
-        // PackBits needs at least 2 bytes per 128 pixels: refuse sizes the file cannot hold
-        // before allocating the planes.
-        const std::uint64_t leastData = std::uint64_t{2} * ((w + 127) / 128) * h * needed;
-        if (!r.Has(rows * 2) || r.Remaining() - rows * 2 < leastData) return nullptr;
-        std::vector<std::uint16_t> counts(rows);
-        for (auto& c : counts) c = r.U16BE();
-        planes.resize(plane * needed);
-        std::size_t pos = r.Pos();
-        for (int c = 0; c < needed; ++c) {
-            for (std::uint32_t y = 0; y < h; ++y) {
-                const std::size_t len = counts[c * std::size_t{h} + y];
-                if (len > size - pos) return nullptr;
-                if (!UnpackRow(data + pos, len, &planes[c * plane + std::size_t{y} * w], w))
-                    return nullptr;
-                pos += len;
-            }
-            ReportProgress(progress, 25 * (c + 1));
+    const std::size_t rows = std::size_t{h} * hd.channels;
+    // PackBits needs at least 2 bytes per 128 pixels: refuse sizes the file cannot hold
+    // before allocating the planes.
+    const std::uint64_t leastData = std::uint64_t{2} * ((w + 127) / 128) * h * hd.needed;
+    if (!r.Has(rows * 2) || r.Remaining() - rows * 2 < leastData)
+        return Fail(failure, "PSD: image data cut short");
+    std::vector<std::uint16_t> counts(rows);
+    for (auto& c : counts) c = r.U16BE();
+    planes.resize(plane * hd.needed);
+    const std::uint8_t* data = r.Data();
+    std::size_t pos = r.Pos();
+    for (int c = 0; c < hd.needed; ++c) {
+        for (std::uint32_t y = 0; y < h; ++y) {
+            const std::size_t len = counts[c * std::size_t{h} + y];
+            if (len > r.Size() - pos ||
+                !UnpackRow(data + pos, len, &planes[c * plane + std::size_t{y} * w], w))
+                return Fail(failure, "PSD: channel " + std::to_string(c) + " row " +
+                                         std::to_string(y) + " is damaged");
+            pos += len;
         }
+        ReportProgress(progress, 25 * (c + 1));
     }
+    return true;
+}
 
-    DibPtr out = mode == kModeRgb ? CreateDib(iw, ih, 24, 0) : codec::CreatePalettised(iw, ih, 8);
-    if (!out) return nullptr;
-    if (mode == kModeGrey) codec::FillGreyTable(DibColorTable(out.get()), 256);
-    const auto stride = static_cast<std::size_t>(DibStride(iw, mode == kModeRgb ? 24 : 8));
-    std::uint8_t* bits = DibBits(out.get());
+// Planar channels into the block's bottom-up rows.
+void Interleave(const PsdHeader& hd, const std::vector<std::uint8_t>& planes, std::uint8_t* dib) {
+    const auto iw = static_cast<std::int32_t>(hd.w), ih = static_cast<std::int32_t>(hd.h);
+    const std::size_t plane = std::size_t{hd.w} * hd.h;
+    const auto stride = static_cast<std::size_t>(DibStride(iw, hd.mode == kModeRgb ? 24 : 8));
+    std::uint8_t* bits = DibBits(dib);
     for (std::int32_t y = 0; y < ih; ++y) {
         std::uint8_t* d = bits + stride * (ih - 1 - y);
-        const std::size_t o = static_cast<std::size_t>(y) * w;
-        if (mode == kModeGrey) {
-            std::memcpy(d, &planes[o], w);
+        const std::size_t o = static_cast<std::size_t>(y) * hd.w;
+        if (hd.mode == kModeGrey) {
+            std::memcpy(d, &planes[o], hd.w);
             continue;
         }
         for (std::int32_t x = 0; x < iw; ++x) {
@@ -102,6 +123,31 @@ DibPtr LoadPsdCompositeMemory(const std::uint8_t* data, std::size_t size, Progre
             d[3 * x + 2] = planes[o + x];
         }
     }
+}
+
+}  // namespace
+
+DibPtr LoadPsdCompositeMemory(const std::uint8_t* data, std::size_t size, ProgressSink* progress,
+                              Failure* failure) {
+    bytes::ByteReader r(data, size);
+    PsdHeader hd;
+    if (!ParseHeader(r, hd, failure)) return nullptr;
+    const std::size_t plane = std::size_t{hd.w} * hd.h;
+    // Only the channels that make the picture are decoded.
+    std::vector<std::uint8_t> planes;
+    if (hd.compression == 0) {
+        if (!r.Has(plane * hd.needed)) return codec::Refuse(failure, "PSD: image data cut short");
+        planes.resize(plane * hd.needed);
+        r.Bytes(planes.data(), planes.size());
+    } else if (!UnpackPlanes(r, hd, planes, progress, failure)) {
+        return nullptr;
+    }
+    const auto iw = static_cast<std::int32_t>(hd.w), ih = static_cast<std::int32_t>(hd.h);
+    DibPtr out =
+        hd.mode == kModeRgb ? CreateDib(iw, ih, 24, 0) : codec::CreatePalettised(iw, ih, 8);
+    if (!out) return codec::RefuseAllocation("PSD: ", iw, ih, failure);
+    if (hd.mode == kModeGrey) codec::FillGreyTable(DibColorTable(out.get()), 256);
+    Interleave(hd, planes, out.get());
     return out;
 }
 

@@ -1,11 +1,11 @@
 // TIFF writer through libtiff with the seven compression choices of the export options.
 #include <tiffio.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <vector>
 
 #include "platform/codec/codec.h"
+#include "platform/codec/tiff_handle.h"
 #include "platform/transform/transform.h"
 
 namespace mirabel {
@@ -24,14 +24,7 @@ bool IsBlackWhite(const std::uint8_t* dib, bool& whiteFirst) {
     return (b0 && w1) || (w0 && b1);
 }
 
-}  // namespace
-
-bool WriteTiffToFd(int fd, const std::uint8_t* dib, std::uint32_t compression,
-                   ProgressSink* progress) {
-    if (!dib) {
-        ::close(fd);
-        return false;
-    }
+bool KnownCompression(std::uint32_t compression) {
     switch (compression) {
         case kTiffNone:
         case kTiffCcittG3:
@@ -40,38 +33,38 @@ bool WriteTiffToFd(int fd, const std::uint8_t* dib, std::uint32_t compression,
         case kTiffJpeg:
         case kTiffAdobeDeflate:
         case kTiffDeflate:
-            break;
+            return true;
         default:
-            ::close(fd);
             return false;
     }
-    const bool bilevel = compression == kTiffCcittG3 || compression == kTiffCcittG4;
-    DibPtr converted;
-    bool whiteFirst = false;
-    int bits = DibBitCount(dib);
-    if (bilevel) {
+}
+
+bool IsBilevel(std::uint32_t compression) {
+    return compression == kTiffCcittG3 || compression == kTiffCcittG4;
+}
+
+// The block in a depth the compression can take: black and white for the CCITT codecs, 24 bits
+// for JPEG and for depths TIFF does not store; `converted` holds a new block when one was made.
+bool PrepareSource(const std::uint8_t* dib, std::uint32_t compression, DibPtr& converted,
+                   bool& whiteFirst, Failure* failure) {
+    const int bits = DibBitCount(dib);
+    if (IsBilevel(compression)) {
         // The CCITT codecs are bilevel: anything else is reduced to black and white first.
         if (!IsBlackWhite(dib, whiteFirst)) {
             static const std::uint8_t kBlackWhite[8] = {0, 0, 0, 0, 255, 255, 255, 0};
             converted = ConvertDIBFormat(dib, 1, kBlackWhite);
-            if (!converted) return ::close(fd), false;
+            if (!converted)
+                return Fail(failure, "TIFF: cannot reduce the image to black and white");
         }
     } else if (compression == kTiffJpeg || DibHeader(dib).biHeight < 0 ||
                (bits != 1 && bits != 4 && bits != 8 && bits != 24 && bits != 32)) {
         converted = codec::To24Bit(dib);
-        if (!converted) return ::close(fd), false;
+        if (!converted) return Fail(failure, "TIFF: cannot convert the image to 24 bits");
     }
-    const std::uint8_t* src = converted ? converted.get() : dib;
-    bits = DibBitCount(src);
-    const std::int32_t w = DibWidth(src), h = DibHeight(src);
+    return true;
+}
 
-    codec::SilenceTiffMessages();
-    TIFF* tif = TIFFFdOpen(fd, "export", "w");
-    if (!tif) {
-        ::close(fd);
-        return false;
-    }
-    const bool palettised = bits <= 8 && !bilevel;
+void SetImageFields(TIFF* tif, std::int32_t w, std::int32_t h, std::uint32_t compression) {
     TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, static_cast<std::uint32_t>(w));
     TIFFSetField(tif, TIFFTAG_IMAGELENGTH, static_cast<std::uint32_t>(h));
     TIFFSetField(tif, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT);
@@ -80,59 +73,66 @@ bool WriteTiffToFd(int fd, const std::uint8_t* dib, std::uint32_t compression,
     TIFFSetField(tif, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
     TIFFSetField(tif, TIFFTAG_XRESOLUTION, 72.0f);
     TIFFSetField(tif, TIFFTAG_YRESOLUTION, 72.0f);
-    std::vector<std::uint16_t> map;
-    if (bilevel) {
-        TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 1);
-        TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
-        TIFFSetField(tif, TIFFTAG_PHOTOMETRIC,
-                     whiteFirst ? PHOTOMETRIC_MINISWHITE : PHOTOMETRIC_MINISBLACK);
-        if (compression == kTiffCcittG3) TIFFSetField(tif, TIFFTAG_GROUP3OPTIONS, 0u);
-    } else if (palettised) {
-        TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, bits);
-        TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
-        TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_PALETTE);
-        const int n = 1 << bits;
-        map.assign(3 * static_cast<std::size_t>(n), 0);
-        const std::uint8_t* table = DibColorTable(src);
-        const std::uint32_t entries = DibTableEntries(DibHeader(src));
-        for (int i = 0; i < n && static_cast<std::uint32_t>(i) < entries; ++i) {
-            map[i] = static_cast<std::uint16_t>(table[4 * i + 2] * 257);
-            map[n + i] = static_cast<std::uint16_t>(table[4 * i + 1] * 257);
-            map[2 * n + i] = static_cast<std::uint16_t>(table[4 * i] * 257);
-        }
-        TIFFSetField(tif, TIFFTAG_COLORMAP, map.data(), map.data() + n, map.data() + 2 * n);
-    } else {
-        const int spp = bits == 32 ? 4 : 3;
-        TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
-        TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, spp);
-        if (spp == 4) {
-            const std::uint16_t extra = EXTRASAMPLE_UNASSALPHA;
-            TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, 1, &extra);
-        }
-        if (compression == kTiffJpeg) {
-            TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_YCBCR);
-            TIFFSetField(tif, TIFFTAG_JPEGQUALITY, 90);
-            TIFFSetField(tif, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
-        } else {
-            TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
-        }
-        if (compression == kTiffLzw || compression == kTiffAdobeDeflate ||
-            compression == kTiffDeflate)
-            TIFFSetField(tif, TIFFTAG_PREDICTOR, PREDICTOR_HORIZONTAL);
+}
+
+// Bits per sample, samples, photometric and the colour map of a palettised block (kept in `map`,
+// which libtiff reads when it writes the directory).
+void SetPaletteFields(TIFF* tif, const std::uint8_t* src, int bits,
+                      std::vector<std::uint16_t>& map) {
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, bits);
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_PALETTE);
+    const int n = 1 << bits;
+    map.assign(3 * static_cast<std::size_t>(n), 0);
+    const std::uint8_t* table = DibColorTable(src);
+    const std::uint32_t entries = DibTableEntries(DibHeader(src));
+    for (int i = 0; i < n && static_cast<std::uint32_t>(i) < entries; ++i) {
+        map[i] = static_cast<std::uint16_t>(table[4 * i + 2] * 257);
+        map[n + i] = static_cast<std::uint16_t>(table[4 * i + 1] * 257);
+        map[2 * n + i] = static_cast<std::uint16_t>(table[4 * i] * 257);
     }
+    TIFFSetField(tif, TIFFTAG_COLORMAP, map.data(), map.data() + n, map.data() + 2 * n);
+}
+
+void SetColourFields(TIFF* tif, int bits, std::uint32_t compression) {
+    const int spp = bits == 32 ? 4 : 3;
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, spp);
+    if (spp == 4) {
+        const std::uint16_t extra = EXTRASAMPLE_UNASSALPHA;
+        TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, 1, &extra);
+    }
+    if (compression == kTiffJpeg) {
+        TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_YCBCR);
+        TIFFSetField(tif, TIFFTAG_JPEGQUALITY, 90);
+        TIFFSetField(tif, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
+    } else {
+        TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+    }
+    if (compression == kTiffLzw || compression == kTiffAdobeDeflate || compression == kTiffDeflate)
+        TIFFSetField(tif, TIFFTAG_PREDICTOR, PREDICTOR_HORIZONTAL);
+}
+
+void SetStripSize(TIFF* tif) {
     // Strips of about 512 KiB: the encoders reset their tables per strip, so larger strips are
     // faster, while readers that load a strip at a time still need little memory.
     const tmsize_t rowBytes = std::max<tmsize_t>(1, TIFFScanlineSize(tif));
     TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP,
                  TIFFDefaultStripSize(
                      tif, static_cast<std::uint32_t>(std::max<tmsize_t>(1, 524288 / rowBytes))));
+}
 
+// The block's rows, top row first, as scanlines of the file's sample order.
+bool WriteScanlines(TIFF* tif, const std::uint8_t* src, ProgressSink* progress,
+                    const codec::TiffErrors& errors, Failure* failure) {
+    const int bits = DibBitCount(src);
+    const std::int32_t w = DibWidth(src), h = DibHeight(src);
     const auto stride = static_cast<std::size_t>(DibStride(w, bits));
     const std::uint8_t* srcBits = DibBits(src);
     const tmsize_t lineSize = TIFFScanlineSize(tif);
-    bool ok = lineSize > 0;
-    std::vector<std::uint8_t> line(ok ? static_cast<std::size_t>(lineSize) : 0);
-    for (std::int32_t y = 0; ok && y < h; ++y) {
+    if (lineSize <= 0) return Fail(failure, errors.Reason("bad scanline size"));
+    std::vector<std::uint8_t> line(static_cast<std::size_t>(lineSize));
+    for (std::int32_t y = 0; y < h; ++y) {
         const std::uint8_t* s = srcBits + stride * (h - 1 - y);
         if (bits <= 8) {
             std::memcpy(line.data(), s, std::min(line.size(), stride));
@@ -145,12 +145,52 @@ bool WriteTiffToFd(int fd, const std::uint8_t* dib, std::uint32_t compression,
                 if (n == 4) line[n * x + 3] = s[n * x + 3];
             }
         }
-        ok = TIFFWriteScanline(tif, line.data(), static_cast<std::uint32_t>(y), 0) == 1;
+        if (TIFFWriteScanline(tif, line.data(), static_cast<std::uint32_t>(y), 0) != 1)
+            return Fail(failure, errors.Reason(("cannot write row " + std::to_string(y)).c_str()));
         if ((y & 255) == 0) ReportProgress(progress, 100 * y / h);
     }
-    if (ok) ok = TIFFWriteDirectory(tif) == 1;
-    TIFFClose(tif);
-    return ok;
+    return true;
+}
+
+}  // namespace
+
+bool WriteTiffToFd(int fd, const std::uint8_t* dib, std::uint32_t compression,
+                   ProgressSink* progress, Failure* failure) {
+    codec::UniqueFd file(fd);
+    if (!dib) return Fail(failure, "TIFF: no image");
+    if (!KnownCompression(compression))
+        return Fail(failure,
+                    "TIFF: compression " + std::to_string(compression) + " is not a choice");
+    const bool bilevel = IsBilevel(compression);
+    DibPtr converted;
+    bool whiteFirst = false;
+    if (!PrepareSource(dib, compression, converted, whiteFirst, failure)) return false;
+    const std::uint8_t* src = converted ? converted.get() : dib;
+    const int bits = DibBitCount(src);
+
+    codec::SilenceTiffMessages();
+    const codec::TiffErrors errors;
+    codec::TiffPtr tif(TIFFFdOpenExt(file.Get(), "export", "w", errors.Options()));
+    if (!tif) return Fail(failure, errors.Reason("cannot start the file"));
+    file.Release();  // closed with the TIFF handle from here on
+    SetImageFields(tif.get(), DibWidth(src), DibHeight(src), compression);
+    std::vector<std::uint16_t> map;
+    if (bilevel) {
+        TIFFSetField(tif.get(), TIFFTAG_BITSPERSAMPLE, 1);
+        TIFFSetField(tif.get(), TIFFTAG_SAMPLESPERPIXEL, 1);
+        TIFFSetField(tif.get(), TIFFTAG_PHOTOMETRIC,
+                     whiteFirst ? PHOTOMETRIC_MINISWHITE : PHOTOMETRIC_MINISBLACK);
+        if (compression == kTiffCcittG3) TIFFSetField(tif.get(), TIFFTAG_GROUP3OPTIONS, 0u);
+    } else if (bits <= 8) {
+        SetPaletteFields(tif.get(), src, bits, map);
+    } else {
+        SetColourFields(tif.get(), bits, compression);
+    }
+    SetStripSize(tif.get());
+    if (!WriteScanlines(tif.get(), src, progress, errors, failure)) return false;
+    if (TIFFWriteDirectory(tif.get()) != 1)
+        return Fail(failure, errors.Reason("cannot write the directory"));
+    return true;
 }
 
 }  // namespace mirabel

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/threads/parallel_rows.h"
 #include "platform/transform/transform.h"
 
 namespace mirabel {
@@ -20,15 +21,18 @@ DibPtr ApplyTables(const std::uint8_t* dib, const std::uint8_t (&lut)[3][256],
     DibPtr out = CopyDib(dib);
     if (!out) return nullptr;
     const std::int32_t w = DibWidth(dib), h = DibHeight(dib);
-    std::uint8_t* p = DibBits(out.get());
-    for (std::int32_t y = 0; y < h; ++y) {
-        for (std::int32_t x = 0; x < w; ++x, p += 4) {
-            p[0] = lut[0][p[0]];
-            p[1] = lut[1][p[1]];
-            p[2] = lut[2][p[2]];
+    std::uint8_t* bits = DibBits(out.get());
+    ParallelRows(h, w, [&](std::int32_t first, std::int32_t last) {
+        std::uint8_t* p = bits + std::size_t{4} * static_cast<std::size_t>(w) * first;
+        for (std::int32_t y = first; y < last; ++y) {
+            for (std::int32_t x = 0; x < w; ++x, p += 4) {
+                p[0] = lut[0][p[0]];
+                p[1] = lut[1][p[1]];
+                p[2] = lut[2][p[2]];
+            }
+            if (first == 0 && (y & 255) == 0) ReportProgress(progress, 100 * y / last);
         }
-        if ((y & 255) == 0) ReportProgress(progress, 100 * y / h);
-    }
+    });
     return out;
 }
 
@@ -44,6 +48,39 @@ double Hue2Rgb(double m1, double m2, double h) {
 double Move(double v, int percent) {
     const double f = percent / 100.0;
     return f >= 0 ? v + (1 - v) * f : v * (1 + f);
+}
+
+// One pixel of AdjustDIBHSL: to hue, saturation and lightness, moved, and back.
+void HslPixel(std::uint8_t* p, int hue, int saturation, int lightness) {
+    const double r = p[2] / 255.0, g = p[1] / 255.0, b = p[0] / 255.0;
+    const double mx = std::max({r, g, b}), mn = std::min({r, g, b});
+    double l = (mx + mn) / 2, s = 0, hh = 0;  // hh in sixths of a turn
+    const double d = mx - mn;
+    if (d > 0) {
+        s = l <= 0.5 ? d / (mx + mn) : d / (2 - mx - mn);
+        if (mx == r)
+            hh = (g - b) / d;
+        else if (mx == g)
+            hh = 2 + (b - r) / d;
+        else
+            hh = 4 + (r - g) / d;
+    }
+    hh += hue / 60.0;
+    hh = std::fmod(hh, 6.0);
+    if (hh < 0) hh += 6;
+    s = Move(s, saturation);
+    l = Move(l, lightness);
+    double nr = l, ng = l, nb = l;
+    if (s > 0) {
+        const double m2 = l <= 0.5 ? l * (1 + s) : l + s - l * s;
+        const double m1 = 2 * l - m2;
+        nr = Hue2Rgb(m1, m2, hh + 2);
+        ng = Hue2Rgb(m1, m2, hh);
+        nb = Hue2Rgb(m1, m2, hh - 2);
+    }
+    p[2] = Clamp(nr * 255);
+    p[1] = Clamp(ng * 255);
+    p[0] = Clamp(nb * 255);
 }
 
 }  // namespace
@@ -80,41 +117,15 @@ DibPtr AdjustDIBHSL(const std::uint8_t* dib, int hue, int saturation, int lightn
     saturation = std::clamp(saturation, -100, 100);
     lightness = std::clamp(lightness, -100, 100);
     const std::int32_t w = DibWidth(dib), h = DibHeight(dib);
-    std::uint8_t* p = DibBits(out.get());
-    for (std::int32_t y = 0; y < h; ++y) {
-        for (std::int32_t x = 0; x < w; ++x, p += 4) {
-            const double r = p[2] / 255.0, g = p[1] / 255.0, b = p[0] / 255.0;
-            const double mx = std::max({r, g, b}), mn = std::min({r, g, b});
-            double l = (mx + mn) / 2, s = 0, hh = 0;  // hh in sixths of a turn
-            const double d = mx - mn;
-            if (d > 0) {
-                s = l <= 0.5 ? d / (mx + mn) : d / (2 - mx - mn);
-                if (mx == r)
-                    hh = (g - b) / d;
-                else if (mx == g)
-                    hh = 2 + (b - r) / d;
-                else
-                    hh = 4 + (r - g) / d;
-            }
-            hh += hue / 60.0;
-            hh = std::fmod(hh, 6.0);
-            if (hh < 0) hh += 6;
-            s = Move(s, saturation);
-            l = Move(l, lightness);
-            double nr = l, ng = l, nb = l;
-            if (s > 0) {
-                const double m2 = l <= 0.5 ? l * (1 + s) : l + s - l * s;
-                const double m1 = 2 * l - m2;
-                nr = Hue2Rgb(m1, m2, hh + 2);
-                ng = Hue2Rgb(m1, m2, hh);
-                nb = Hue2Rgb(m1, m2, hh - 2);
-            }
-            p[2] = Clamp(nr * 255);
-            p[1] = Clamp(ng * 255);
-            p[0] = Clamp(nb * 255);
+    std::uint8_t* bits = DibBits(out.get());
+    // Each pixel depends on itself alone, so bands of rows give the same bytes on any thread.
+    ParallelRows(h, std::int64_t{w} * 16, [&](std::int32_t first, std::int32_t last) {
+        std::uint8_t* p = bits + std::size_t{4} * static_cast<std::size_t>(w) * first;
+        for (std::int32_t y = first; y < last; ++y) {
+            for (std::int32_t x = 0; x < w; ++x, p += 4) HslPixel(p, hue, saturation, lightness);
+            if (first == 0 && (y & 255) == 0) ReportProgress(progress, 100 * y / last);
         }
-        if ((y & 255) == 0) ReportProgress(progress, 100 * y / h);
-    }
+    });
     return out;
 }
 

@@ -1,0 +1,19 @@
+// The common set-up of the export commands' save dialogs: Qt's own widget-based dialog (so an
+// options pane can sit inside it), the format's filter, its default extension and the proposed
+// name.
+#pragma once
+
+#include <QString>
+
+class QFileDialog;
+
+namespace mirabel {
+
+// filter in the "Description|*.a;*.b||" form; defaultExtension with its dot (".jpg").
+void SetUpSaveDialog(QFileDialog& dialog, const QString& filter, const QString& defaultExtension,
+                     const QString& proposed);
+
+// The chosen file, or empty.
+QString SelectedSavePath(const QFileDialog& dialog);
+
+}  // namespace mirabel

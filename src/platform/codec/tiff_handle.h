@@ -1,0 +1,61 @@
+// Owners of the codec's libtiff handles and file descriptors, and the capture of libtiff's error
+// text for the failure reason ("TIFF: LZWDecode: Corrupted LZW table at scanline 3").
+#pragma once
+
+#include <tiffio.h>
+#include <unistd.h>
+
+#include <memory>
+#include <string>
+
+namespace mirabel::codec {
+
+// A file descriptor closed when the owner goes, unless released.
+class UniqueFd {
+public:
+    explicit UniqueFd(int fd) : fd_(fd) {}
+    ~UniqueFd() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    UniqueFd(const UniqueFd&) = delete;
+    UniqueFd& operator=(const UniqueFd&) = delete;
+    int Get() const { return fd_; }
+    int Release() {
+        const int fd = fd_;
+        fd_ = -1;
+        return fd;
+    }
+
+private:
+    int fd_;
+};
+
+struct TiffCloser {
+    void operator()(TIFF* t) const { TIFFClose(t); }
+};
+using TiffPtr = std::unique_ptr<TIFF, TiffCloser>;
+
+// Open options that send a handle's errors to `message` (the first one is kept) and drop its
+// warnings, instead of the library's process-wide handlers.
+class TiffErrors {
+public:
+    TiffErrors();
+    ~TiffErrors();
+    TiffErrors(const TiffErrors&) = delete;
+    TiffErrors& operator=(const TiffErrors&) = delete;
+
+    TIFFOpenOptions* Options() const { return options_; }
+    // libtiff's first error message for the handle; empty when there was none.
+    const std::string& Message() const { return message_; }
+    // "TIFF: " + the message, or "TIFF: " + fallback when libtiff said nothing.
+    std::string Reason(const char* fallback) const;
+
+private:
+    static int OnError(TIFF*, void* self, const char* module, const char* format, va_list args);
+    static int OnWarning(TIFF*, void*, const char*, const char*, va_list) { return 1; }
+
+    TIFFOpenOptions* options_;
+    std::string message_;
+};
+
+}  // namespace mirabel::codec
