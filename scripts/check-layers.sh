@@ -11,8 +11,8 @@ root=${1:-src}
 read -r -d '' table <<'TABLE' || true
 dib:
 platform/services:
-platform/io:
-platform/bytes: platform/services
+platform/io: platform/services
+platform/bytes: dib platform/services
 platform/threads:
 platform/profile:
 platform/settings: platform/profile

@@ -6,6 +6,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     mirabel::CPicture picture;
-    mirabel::ReadAviMemory(picture, data, size, nullptr);
+    mirabel::Failure failure;  // the reasons are built on every path too
+    mirabel::ReadAviMemory(picture, data, size, nullptr, &failure);
     return 0;
 }

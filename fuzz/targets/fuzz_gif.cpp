@@ -6,7 +6,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     mirabel::CPicture picture;
-    mirabel::ReadGifMemory(data, size, picture, nullptr);
+    mirabel::Failure failure;  // the reasons are built on every path too
+    mirabel::ReadGifMemory(data, size, picture, nullptr, &failure);
     mirabel::CGifReader preview;
     if (preview.OpenMemory(data, size)) {
         mirabel::RefPtr<mirabel::CImageObject> object;

@@ -5,8 +5,10 @@
 #include "formats/psd.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    mirabel::ProbePsdMemory(data, size);
+    mirabel::Failure probe;  // the reasons are built on every path too
+    mirabel::ProbePsdMemory(data, size, &probe);
     mirabel::CPicture picture;
-    mirabel::ReadLayeredPsdMemory(picture, data, size, nullptr);
+    mirabel::Failure failure;
+    mirabel::ReadLayeredPsdMemory(picture, data, size, nullptr, &failure);
     return 0;
 }

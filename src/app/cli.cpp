@@ -270,6 +270,16 @@ std::string PictureInfoJson(const CPicture& picture) {
     return s + "]}";
 }
 
+namespace {
+
+// What follows the program's error message on its line: the reason in parentheses, when the
+// reader or writer gave one.
+std::string ReasonSuffix(const Failure& failure) {
+    return failure.Empty() ? std::string() : " (" + failure.Reason() + ")";
+}
+
+}  // namespace
+
 int RunCommandLine(const std::vector<std::string>& args, std::FILE* out, std::FILE* err,
                    const ExportOptions& defaults) {
     std::string error;
@@ -289,13 +299,15 @@ int RunCommandLine(const std::vector<std::string>& args, std::FILE* out, std::FI
     CPicture picture;
     picture.SetNamer(&namer);
     bool loaded;
+    Failure failure;
     {
         std::optional<TerminalProgress> progress;
         if (terminal) progress.emplace(err, "Reading file " + FileName(req->input));
-        loaded = OpenImageFile(picture, req->input, progress ? &*progress : nullptr);
+        loaded = OpenImageFile(picture, req->input, progress ? &*progress : nullptr, &failure);
     }
     if (!loaded) {
-        std::fprintf(err, "Load file %s fail!\n", req->input.c_str());
+        std::fprintf(err, "Load file %s fail!%s\n", req->input.c_str(),
+                     ReasonSuffix(failure).c_str());
         return 1;
     }
     if (req->mode == CliMode::Info) {
@@ -310,10 +322,12 @@ int RunCommandLine(const std::vector<std::string>& args, std::FILE* out, std::FI
     {
         std::optional<TerminalProgress> progress;
         if (terminal) progress.emplace(err, "Saving file " + FileName(req->output));
-        saved = ExportPicture(picture, req->output, req->options, progress ? &*progress : nullptr);
+        saved = ExportPicture(picture, req->output, req->options, progress ? &*progress : nullptr,
+                              &failure);
     }
     if (!saved) {
-        std::fprintf(err, "Save to file %s fail!\n", req->output.c_str());
+        std::fprintf(err, "Save to file %s fail!%s\n", req->output.c_str(),
+                     ReasonSuffix(failure).c_str());
         return 1;
     }
     return 0;

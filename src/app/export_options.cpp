@@ -35,13 +35,14 @@ Point HotSpotFor(const CPicture& picture, const ExportOptions& options) {
 }
 
 bool ExportPicture(const CPicture& picture, const std::string& path, const ExportOptions& options,
-                   ProgressSink* progress) {
+                   ProgressSink* progress, Failure* failure) {
     const std::string ext = UpperExtension(path);
-    if (ext == "MRB") return WritePictureFile(path, picture, progress);
+    if (ext == "MRB") return WritePictureFile(path, picture, progress, failure);
     if (ext == "BMP" || ext == "DIB")
-        return SaveBmp(picture, path, options.bmpColors, progress, options.backgroundColor);
+        return SaveBmp(picture, path, options.bmpColors, progress, options.backgroundColor,
+                       failure);
     return SaveWithCodec(picture, path, ExportFlagsFor(path, options), HotSpotFor(picture, options),
-                         progress, options.backgroundColor);
+                         progress, options.backgroundColor, failure);
 }
 
 }  // namespace mirabel

@@ -36,6 +36,6 @@ Point HotSpotFor(const CPicture& picture, const ExportOptions& options);
 // Writes the picture through the writer the matching command uses: the native writer for MRB,
 // SaveBmp for BMP and DIB, SaveWithCodec (and its rows) for everything else.
 bool ExportPicture(const CPicture& picture, const std::string& path, const ExportOptions& options,
-                   ProgressSink* progress);
+                   ProgressSink* progress, Failure* failure = nullptr);
 
 }  // namespace mirabel

@@ -22,9 +22,10 @@ QtDocumentUi::QtDocumentUi(std::function<CMainFrame*()> frame, QString openFilte
 QtDocumentUi::~QtDocumentUi() = default;
 
 MessageAnswer QtDocumentUi::MessageBox(const std::string& text, const std::string& caption,
-                                       MessageIcon icon, MessageButtons buttons) {
+                                       MessageIcon icon, MessageButtons buttons,
+                                       const std::string& informative) {
     return AppMessageBox(QString::fromStdString(text), QString::fromStdString(caption), icon,
-                         buttons, frame_());
+                         buttons, frame_(), QString::fromStdString(informative));
 }
 
 bool QtDocumentUi::AskNewImage(AppSettings& settings) {

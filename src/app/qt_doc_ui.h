@@ -24,7 +24,7 @@ public:
     void SetSettings(AppSettings* settings) { settings_ = settings; }
 
     MessageAnswer MessageBox(const std::string& text, const std::string& caption, MessageIcon icon,
-                             MessageButtons buttons) override;
+                             MessageButtons buttons, const std::string& informative = {}) override;
     bool AskNewImage(AppSettings& settings) override;
     QString AskSaveFileName(const QString& proposed) override;
     QStringList AskImageFiles() override;

@@ -23,11 +23,15 @@ const Row* FindRow(const std::vector<Row>& rows, const std::string& path) {
 }
 
 using CodecLoad = DibPtr (CImage::*)(const std::string&, ProgressSink*);
+using CodecLoadWithReason = DibPtr (CImage::*)(const std::string&, ProgressSink*, Failure*);
 
-template <CodecLoad Load>
-bool ReadSingleImage(const std::string& path, CPicture& picture, ProgressSink* progress) {
+// The codec's loaders can give a reason, but it is not passed on yet: the command line's error
+// line for the codec's formats stays as it is until that change is decided.
+template <CodecLoadWithReason Load>
+bool ReadSingleImage(const std::string& path, CPicture& picture, ProgressSink* progress,
+                     Failure* failure) {
     CImage image;
-    return AppendSingleImage(picture, (image.*Load)(path, progress));
+    return AppendSingleImage(picture, (image.*Load)(path, progress, failure));
 }
 
 template <CodecLoad Load>
@@ -35,14 +39,9 @@ bool PreviewSingleImage(const std::string& path, CPicture& picture) {
     CImage image;
     DibPtr dib = (image.*Load)(path, nullptr);
     if (!dib) return false;
-    const std::int32_t w = DibWidth(dib.get()), h = DibHeight(dib.get());
-    auto buffer = MakeRef<CPixelBuffer>();
-    buffer->SetDib(std::move(dib));
-    auto object = MakeRef<CImageObject>();
-    object->SetBuffer(buffer.get());
-    picture.canvasWidth = w;
-    picture.canvasHeight = h;
-    picture.objects.AddTail(object.get());
+    picture.canvasWidth = DibWidth(dib.get());
+    picture.canvasHeight = DibHeight(dib.get());
+    picture.objects.AddTail(MakeImageObject(std::move(dib)).get());
     return true;
 }
 
@@ -120,13 +119,9 @@ bool AppendSingleImage(CPicture& picture, DibPtr dib) {
         if (!dib) return false;
     }
     const std::int32_t w = DibWidth(dib.get()), h = DibHeight(dib.get());
-    auto buffer = MakeRef<CPixelBuffer>();
-    buffer->SetDib(std::move(dib));
-    if (ObjectNamer* namer = picture.Namer()) buffer->SetName(namer->NextObjectName());
-    auto object = MakeRef<CImageObject>();
-    object->SetBuffer(buffer.get());
-    object->SetPosition(0, 0);
-    object->SetVisible(false);
+    ObjectNamer* namer = picture.Namer();
+    RefPtr<CImageObject> object =
+        MakeImageObject(std::move(dib), namer ? namer->NextObjectName() : std::string());
     picture.gifBackgroundIndex = 0;
     picture.gifTransparentIndex = 0;
     picture.canvasWidth = w;
@@ -136,19 +131,20 @@ bool AppendSingleImage(CPicture& picture, DibPtr dib) {
 }
 
 bool LoadImageFile(CPicture& picture, const std::string& path, ProgressSink* progress,
-                   LoadOutcome* outcome) {
+                   LoadOutcome* outcome, Failure* failure) {
     const PictureReaderRow* row = FindPictureReader(path);
     if (!row || !row->read) return false;
     if (outcome) *outcome = {row->renameObjects, row->showFirstObject};
-    return row->read(path, picture, progress);
+    return row->read(path, picture, progress, failure);
 }
 
-bool OpenImageFile(CPicture& picture, const std::string& path, ProgressSink* progress) {
+bool OpenImageFile(CPicture& picture, const std::string& path, ProgressSink* progress,
+                   Failure* failure) {
     // Opening restarts the naming counter, and the opened objects count from 1 whatever names
     // the readers drew while loading.
     if (picture.Namer()) picture.Namer()->Reset();
     LoadOutcome outcome;
-    if (!LoadImageFile(picture, path, progress, &outcome)) return false;
+    if (!LoadImageFile(picture, path, progress, &outcome, failure)) return false;
     if (outcome.renameObjects) {
         if (picture.Namer()) picture.Namer()->Reset();
         picture.NameAllObjects();
@@ -214,16 +210,18 @@ DibPtr ExportCanvas(const CPicture& picture, std::uint32_t backgroundColor) {
 }
 
 bool SaveWithCodec(const CPicture& picture, const std::string& path, std::uint32_t flags,
-                   Point hotSpot, ProgressSink* progress, std::uint32_t backgroundColor) {
+                   Point hotSpot, ProgressSink* progress, std::uint32_t backgroundColor,
+                   Failure* failure) {
     if (const PictureWriterRow* row = FindPictureWriter(path); row && row->write)
-        return row->write(picture, path, flags, hotSpot, progress);
+        return row->write(picture, path, flags, hotSpot, progress, failure);
     CanvasRef canvas = ExportCanvasRef(picture, backgroundColor);
-    if (!canvas.dib) return false;
+    if (!canvas.dib) return Fail(failure, "the canvas is empty or too large to draw");
     DibPtr rgb = ConvertTo24Bit(canvas.dib, nullptr, 0);
     canvas.owned.reset();
-    if (!rgb) return false;
+    if (!rgb) return Fail(failure, "not enough memory to convert the canvas");
+    // The codec writer's reason is not passed on yet, as for the codec's loaders above.
     if (DibPtr palettised = BuildExactPalette(rgb.get())) rgb = std::move(palettised);
-    return CImage().SaveImageFile(path, rgb.get(), flags, progress) != 0;
+    return CImage().SaveImageFile(path, rgb.get(), flags, progress, failure) != 0;
 }
 
 DibPtr ReduceForBmp(const std::uint8_t* canvas, BmpColors mode) {
@@ -247,13 +245,14 @@ DibPtr ReduceForBmp(const std::uint8_t* canvas, BmpColors mode) {
 }
 
 bool SaveBmp(const CPicture& picture, const std::string& path, BmpColors mode,
-             ProgressSink* progress, std::uint32_t backgroundColor) {
+             ProgressSink* progress, std::uint32_t backgroundColor, Failure* failure) {
     CanvasRef canvas = ExportCanvasRef(picture, backgroundColor);
-    if (!canvas.dib) return false;
+    if (!canvas.dib) return Fail(failure, "the canvas is empty or too large to draw");
     DibPtr reduced = ReduceForBmp(canvas.dib, mode);
     canvas.owned.reset();
-    if (!reduced) return false;
-    return CImage().SaveImageFile(path, reduced.get(), 85, progress) != 0;
+    if (!reduced) return Fail(failure, "not enough memory to reduce the colours");
+    // The codec writer's reason is not passed on yet, as for the codec's loaders above.
+    return CImage().SaveImageFile(path, reduced.get(), 85, progress, failure) != 0;
 }
 
 }  // namespace mirabel

@@ -4,20 +4,53 @@
 // function, which the application calls at start. A later row for an extension takes precedence.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "dib/dib.h"
 #include "dib/geometry.h"
 #include "model/picture.h"
+#include "platform/services/failure.h"
 #include "platform/services/progress.h"
 
 namespace mirabel {
 
+// A reader or writer function of a row, taken with or without the Failure* that receives the
+// reason of a failure as its last parameter; called with one, it passes it on when it can.
+template <typename... Args>
+class RowFunction {
+public:
+    using Plain = bool (*)(Args...);
+    using WithReason = bool (*)(Args..., Failure*);
+
+    RowFunction() = default;
+    RowFunction(std::nullptr_t) {}
+    // A function or a captureless lambda of either form.
+    template <typename F>
+    requires(std::is_convertible_v<F, WithReason> || std::is_convertible_v<F, Plain>)
+        RowFunction(F f) {
+        if constexpr (std::is_convertible_v<F, WithReason>)
+            withReason_ = f;
+        else
+            plain_ = f;
+    }
+
+    explicit operator bool() const { return withReason_ || plain_; }
+    bool operator()(Args... args, Failure* failure = nullptr) const {
+        return withReason_ ? withReason_(args..., failure) : plain_(args...);
+    }
+
+private:
+    WithReason withReason_ = nullptr;
+    Plain plain_ = nullptr;
+};
+
 // Appends the file's images as objects and sets the canvas; false on failure (objects already
 // appended stay).
-using PictureReader = bool (*)(const std::string& path, CPicture& picture, ProgressSink* progress);
+using PictureReader = RowFunction<const std::string&, CPicture&, ProgressSink*>;
 
 struct PictureReaderRow {
     std::vector<std::string> extensions;  // upper-case, without the dot
@@ -29,8 +62,8 @@ struct PictureReaderRow {
 };
 
 // Writes the picture; flags and hot spot as the export options give them.
-using PictureWriter = bool (*)(const CPicture& picture, const std::string& path,
-                               std::uint32_t flags, Point hotSpot, ProgressSink* progress);
+using PictureWriter =
+    RowFunction<const CPicture&, const std::string&, std::uint32_t, Point, ProgressSink*>;
 
 struct PictureWriterRow {
     std::vector<std::string> extensions;
@@ -60,12 +93,14 @@ struct LoadOutcome {
 };
 
 // Fills a reset picture from a file by the reader of its extension; an unknown extension fails.
+// failure, when given, receives the reader's reason (empty when the reader gives none).
 bool LoadImageFile(CPicture& picture, const std::string& path, ProgressSink* progress,
-                   LoadOutcome* outcome = nullptr);
+                   LoadOutcome* outcome = nullptr, Failure* failure = nullptr);
 
 // LoadImageFile as opening a document does it: afterwards every object is renamed with the
 // picture's naming counter and the first one is made visible, unless the row keeps them.
-bool OpenImageFile(CPicture& picture, const std::string& path, ProgressSink* progress);
+bool OpenImageFile(CPicture& picture, const std::string& path, ProgressSink* progress,
+                   Failure* failure = nullptr);
 
 // The single-image path of the codec formats: the block becomes one hidden object at (0, 0),
 // converted to 32 bits when it has another depth, named by the naming counter; the canvas takes
@@ -83,7 +118,8 @@ DibPtr ExportCanvas(const CPicture& picture, std::uint32_t backgroundColor);
 // Writes through the writer row of the extension, or else through the codec library: the export
 // canvas converted to 24 bits, palettised when it has at most 256 colours, with the flags.
 bool SaveWithCodec(const CPicture& picture, const std::string& path, std::uint32_t flags,
-                   Point hotSpot, ProgressSink* progress, std::uint32_t backgroundColor);
+                   Point hotSpot, ProgressSink* progress, std::uint32_t backgroundColor,
+                   Failure* failure = nullptr);
 
 // BMP colour modes of the export options.
 enum class BmpColors : int {
@@ -98,6 +134,6 @@ enum class BmpColors : int {
 // The export canvas reduced as the mode says (the same reduction the options preview shows).
 DibPtr ReduceForBmp(const std::uint8_t* canvas, BmpColors mode);
 bool SaveBmp(const CPicture& picture, const std::string& path, BmpColors mode,
-             ProgressSink* progress, std::uint32_t backgroundColor);
+             ProgressSink* progress, std::uint32_t backgroundColor, Failure* failure = nullptr);
 
 }  // namespace mirabel

@@ -29,27 +29,27 @@ DibPtr LoadComposite(const std::string& path, ProgressSink* progress) {
     return image.LoadPSDFile(path, progress);
 }
 
-bool ReadGif(const std::string& path, CPicture& picture, ProgressSink* progress) {
-    return ReadGifFile(path, picture, progress);
+bool ReadGif(const std::string& path, CPicture& picture, ProgressSink* progress, Failure* failure) {
+    return ReadGifFile(path, picture, progress, failure);
 }
-bool ReadIco(const std::string& path, CPicture& picture, ProgressSink* progress) {
-    return ReadIconFile(picture, path, progress, DecodePng);
+bool ReadIco(const std::string& path, CPicture& picture, ProgressSink* progress, Failure* failure) {
+    return ReadIconFile(picture, path, progress, DecodePng, failure);
 }
-bool ReadAni(const std::string& path, CPicture& picture, ProgressSink* progress) {
-    return ReadAnimatedCursorFile(picture, path, progress, DecodePng);
+bool ReadAni(const std::string& path, CPicture& picture, ProgressSink* progress, Failure* failure) {
+    return ReadAnimatedCursorFile(picture, path, progress, DecodePng, failure);
 }
-bool ReadAvi(const std::string& path, CPicture& picture, ProgressSink* progress) {
-    return ReadAviFile(picture, path, progress);
+bool ReadAvi(const std::string& path, CPicture& picture, ProgressSink* progress, Failure* failure) {
+    return ReadAviFile(picture, path, progress, failure);
 }
 // Layers keep the visibility the file records; the composite shows its one object, which is
 // what showing the first object does for every other single image.
-bool ReadPsd(const std::string& path, CPicture& picture, ProgressSink* progress) {
+bool ReadPsd(const std::string& path, CPicture& picture, ProgressSink* progress, Failure* failure) {
     PsdOpenSettings settings;
     if (g_context.psdOpenFashion) settings.psdOpenFashion = *g_context.psdOpenFashion;
     if (g_context.showPsdOpenFashionTip)
         settings.showPsdOpenFashionTip = *g_context.showPsdOpenFashionTip;
     const PsdOpenResult r =
-        OpenPsdFile(picture, path, settings, g_context.psdChoice, LoadComposite, progress);
+        OpenPsdFile(picture, path, settings, g_context.psdChoice, LoadComposite, progress, failure);
     // The answer to the question is kept for the next file.
     if (g_context.psdOpenFashion) *g_context.psdOpenFashion = settings.psdOpenFashion;
     if (g_context.showPsdOpenFashionTip)
@@ -65,28 +65,28 @@ std::uint32_t HotSpotValue(Point p) {
 }
 
 bool WriteGif(const CPicture& picture, const std::string& path, std::uint32_t flags, Point,
-              ProgressSink* progress) {
-    return WriteGifFile(picture, path, (flags & 1) != 0, Reduce, progress);
+              ProgressSink* progress, Failure* failure) {
+    return WriteGifFile(picture, path, (flags & 1) != 0, Reduce, progress, failure);
 }
 bool WriteIco(const CPicture& picture, const std::string& path, std::uint32_t, Point,
-              ProgressSink* progress) {
-    return WriteIconFile(picture, path, true, 0, progress);
+              ProgressSink* progress, Failure* failure) {
+    return WriteIconFile(picture, path, true, 0, progress, failure);
 }
 bool WriteCur(const CPicture& picture, const std::string& path, std::uint32_t, Point hotSpot,
-              ProgressSink* progress) {
-    return WriteIconFile(picture, path, false, HotSpotValue(hotSpot), progress);
+              ProgressSink* progress, Failure* failure) {
+    return WriteIconFile(picture, path, false, HotSpotValue(hotSpot), progress, failure);
 }
 bool WriteAni(const CPicture& picture, const std::string& path, std::uint32_t, Point hotSpot,
-              ProgressSink* progress) {
-    return WriteAnimatedCursorFile(picture, path, HotSpotValue(hotSpot), progress);
+              ProgressSink* progress, Failure* failure) {
+    return WriteAnimatedCursorFile(picture, path, HotSpotValue(hotSpot), progress, failure);
 }
 bool WritePsd(const CPicture& picture, const std::string& path, std::uint32_t, Point,
-              ProgressSink* progress) {
+              ProgressSink* progress, Failure* failure) {
     const std::uint32_t background =
         g_context.defaultBackgroundColor
             ? static_cast<std::uint32_t>(*g_context.defaultBackgroundColor) & 0xFFFFFF
             : 0xFFFFFF;
-    return WriteLayeredPsd(picture, path, background, progress);
+    return WriteLayeredPsd(picture, path, background, progress, failure);
 }
 
 bool PreviewGif(const std::string& path, CPicture& picture) {

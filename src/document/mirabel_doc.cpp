@@ -57,13 +57,9 @@ bool CMirabelDoc::OnNewDocument() {
     if (!dib) return false;
     canvasWidth = width;
     canvasHeight = height;
-    auto buffer = MakeRef<CPixelBuffer>();
-    buffer->SetDib(std::move(dib));
-    buffer->SetSelected(true);
-    if (context_.namer) buffer->SetName(context_.namer->NextObjectName());
-    auto object = MakeRef<CImageObject>();
-    object->SetBuffer(buffer.get());
-    object->SetPosition(0, 0);
+    RefPtr<CImageObject> object = MakeImageObject(
+        std::move(dib), context_.namer ? context_.namer->NextObjectName() : std::string());
+    object->Buffer()->SetSelected(true);
     object->SetVisible(true);
     objects.AddTail(object.get());
     nativeLoaded_ = psdLayersLoaded_ = false;
@@ -84,12 +80,13 @@ bool CMirabelDoc::OnOpenDocument(const QString& path) {
     Reset();
 
     LoadOutcome outcome;
-    const bool ok = LoadImageFile(*this, ToStd(path), progress, &outcome);
+    Failure failure;
+    const bool ok = LoadImageFile(*this, ToStd(path), progress, &outcome, &failure);
     SetModifiedFlag(false);
     if (ui) ui->EndProgress();
     if (!ok) {
         // Without a word the user could not tell a broken file from a cancelled open.
-        ShowError(QStringLiteral("Load file %1 fail!").arg(path));
+        ShowError(QStringLiteral("Load file %1 fail!").arg(path), failure.Reason());
         return false;
     }
     nativeLoaded_ = !outcome.renameObjects;
@@ -137,19 +134,21 @@ bool CMirabelDoc::WriteNative(const QString& target) {
     ProgressSink* progress =
         ui ? ui->BeginProgress(QStringLiteral("Saving file ") + QFileInfo(target).fileName())
            : nullptr;
-    const bool ok = WritePictureFile(ToStd(target), *this, progress);
+    Failure failure;
+    const bool ok = WritePictureFile(ToStd(target), *this, progress, &failure);
     if (ui) ui->EndProgress();
     if (ok) {
         SetModifiedFlag(false);
     } else {
-        ShowError(QStringLiteral("Save to file %1 fail!").arg(target));
+        ShowError(QStringLiteral("Save to file %1 fail!").arg(target), failure.Reason());
     }
     return ok;
 }
 
-void CMirabelDoc::ShowError(const QString& text) {
+void CMirabelDoc::ShowError(const QString& text, const std::string& reason) {
     if (context_.ui)
-        context_.ui->MessageBox(ToStd(text), "Error", MessageIcon::Error, MessageButtons::Ok);
+        context_.ui->MessageBox(ToStd(text), "Error", MessageIcon::Error, MessageButtons::Ok,
+                                reason);
 }
 
 void CMirabelDoc::OnAddImages() {
@@ -172,8 +171,9 @@ bool CMirabelDoc::AddImageFiles(const QStringList& paths, bool fromImages) {
     for (const QString& path : paths) {
         CPicture loaded;
         LoadOutcome outcome;
-        if (!LoadImageFile(loaded, ToStd(path), nullptr, &outcome)) {
-            ShowError(QStringLiteral("Load file %1 fail!").arg(path));
+        Failure failure;
+        if (!LoadImageFile(loaded, ToStd(path), nullptr, &outcome, &failure)) {
+            ShowError(QStringLiteral("Load file %1 fail!").arg(path), failure.Reason());
             // Objects of the earlier files stay; show them, but record nothing.
             RepaintView();
             RefillObjectsPanel();

@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <string>
 
 #include "model/picture.h"
 #include "platform/framework/document.h"
@@ -122,7 +123,8 @@ private:
     using Kernel = DibPtr (*)(const std::uint8_t*);
     void ApplyPixelKernel(PixelKind kind, Kernel kernel);
     bool WriteNative(const QString& path);
-    void ShowError(const QString& text);
+    // An error message box; reason, when not empty, is its informative text.
+    void ShowError(const QString& text, const std::string& reason = {});
 
     DocumentContext& context_;
     CUndoManager history_;

@@ -11,20 +11,22 @@ extern "C" {
 #include <cmath>
 #include <cstring>
 
-#include "formats/byte_io.h"
-#include "formats/load_limits.h"
+#include "platform/bytes/byte_reader.h"
+#include "platform/bytes/load_limits.h"
+#include "platform/io/file_io.h"
 
 namespace mirabel {
 
-bool ProbeAviHeader(const std::uint8_t* data, std::size_t size, AviHeaderInfo& info) {
-    formats::ByteReader r(data, size);
-    std::uint32_t skip;
-    if (!r.Tag("RIFF") || !r.U32LE(skip) || !r.Tag("AVI ") || !r.Tag("LIST") || !r.U32LE(skip) ||
-        !r.Tag("hdrl") || !r.Tag("avih") || !r.U32LE(skip))
-        return false;
+bool ProbeAviHeader(const std::uint8_t* data, std::size_t size, AviHeaderInfo& info,
+                    Failure* failure) {
+    bytes::ByteReader r(data, size);
+    if (!r.SkipTag("RIFF") || !r.Skip(4) || !r.SkipTag("AVI "))
+        return Fail(failure, "AVI: no \"RIFF\" \"AVI \" header");
+    if (!r.SkipTag("LIST") || !r.Skip(4) || !r.SkipTag("hdrl") || !r.SkipTag("avih") || !r.Skip(4))
+        return Fail(failure, "AVI: no \"hdrl\" \"avih\" main header");
     std::uint32_t f[14];
-    for (std::uint32_t& v : f)
-        if (!r.U32LE(v)) return false;
+    for (std::uint32_t& v : f) v = r.U32LE();
+    if (!r.Ok()) return Fail(failure, "AVI: main header cut short");
     info.totalFrames = f[4];
     info.width = f[8];
     info.height = f[9];
@@ -138,10 +140,13 @@ struct CAviReader::Impl {
 CAviReader::CAviReader() : impl_(std::make_unique<Impl>()) {}
 CAviReader::~CAviReader() = default;
 
-bool CAviReader::ReadHeader(const std::string& path) {
-    std::vector<std::uint8_t> bytes;
-    if (!ReadWholeFile(path, bytes)) return false;
-    return ProbeAviHeader(bytes.data(), bytes.size(), header_);
+bool CAviReader::ReadHeader(const std::string& path, Failure* failure) {
+    return ReadFileWith(
+        path,
+        [&](const std::uint8_t* d, std::size_t n) {
+            return ProbeAviHeader(d, n, header_, failure);
+        },
+        failure);
 }
 
 bool CAviReader::Open(const std::string& path) {
@@ -152,13 +157,14 @@ bool CAviReader::Open(const std::string& path) {
     return impl_->OpenInput();
 }
 
-bool CAviReader::OpenMemory(const std::uint8_t* data, std::size_t size) {
+bool CAviReader::OpenMemory(const std::uint8_t* data, std::size_t size, Failure* failure) {
     av_log_set_level(AV_LOG_QUIET);
     impl_->CloseAll();
     impl_->fromMemory = true;
     impl_->memory.assign(data, data + size);
-    if (!ProbeAviHeader(data, size, header_)) return false;
-    return impl_->OpenInput();
+    if (!ProbeAviHeader(data, size, header_, failure)) return false;
+    if (!impl_->OpenInput()) return Fail(failure, "AVI: the video data cannot be opened");
+    return true;
 }
 
 bool CAviReader::OpenStream(int videoIndex) {
@@ -204,7 +210,7 @@ std::uint32_t CAviReader::FrameDelay() const {
 namespace {
 
 DibPtr ToDib32(const AVFrame* f, SwsContext*& sws) {
-    if (!formats::ImageSizeAllowed(f->width, f->height)) return nullptr;
+    if (!bytes::ImageSizeAllowed(f->width, f->height)) return nullptr;
     DibPtr dib = CreateDib(f->width, f->height, 32, 0);
     if (!dib) return nullptr;
     sws = sws_getCachedContext(sws, f->width, f->height, static_cast<AVPixelFormat>(f->format),
@@ -260,8 +266,10 @@ void CAviReader::Close() { impl_->CloseAll(); }
 
 namespace {
 
-bool ReadFrames(CAviReader& reader, CPicture& picture, ProgressSink* progress) {
-    if (!formats::ImageSizeAllowed(reader.Width(), reader.Height())) return false;
+bool ReadFrames(CAviReader& reader, CPicture& picture, ProgressSink* progress, Failure* failure) {
+    if (const std::string problem = bytes::SizeProblem(reader.Width(), reader.Height());
+        !problem.empty())
+        return Fail(failure, "AVI: frame size " + problem);
     picture.canvasWidth = static_cast<std::int32_t>(reader.Width());
     picture.canvasHeight = static_cast<std::int32_t>(reader.Height());
     if (!reader.OpenFirstStream()) {
@@ -270,22 +278,20 @@ bool ReadFrames(CAviReader& reader, CPicture& picture, ProgressSink* progress) {
     }
     const std::uint64_t divisor = std::max<std::uint32_t>(reader.TotalFrames(), 1);
     std::uint64_t total = 0;
-    formats::PixelBudget budget;
+    bytes::PixelBudget budget;
     for (;;) {
         DibPtr dib = reader.GetNextFrame();
         total += 100;
         ReportProgress(progress, static_cast<int>(std::min<std::uint64_t>(total / divisor, 100)));
         if (!dib) break;
         if (!budget.Take(DibWidth(dib.get()), DibHeight(dib.get()))) {
+            Fail(failure, "AVI: frame " + std::to_string(picture.objects.Count() + 1) + ": " +
+                              budget.Problem(DibWidth(dib.get()), DibHeight(dib.get())));
             reader.Close();
             picture.objects.RemoveAll();
             return false;
         }
-        auto buffer = MakeRef<CPixelBuffer>();
-        buffer->SetDib(std::move(dib));
-        auto object = MakeRef<CImageObject>();
-        object->SetBuffer(buffer.get());
-        picture.objects.AddTail(object.get());
+        picture.objects.AddTail(MakeImageObject(std::move(dib)).get());
         picture.frameDelay = reader.FrameDelay();
     }
     reader.Close();
@@ -294,17 +300,19 @@ bool ReadFrames(CAviReader& reader, CPicture& picture, ProgressSink* progress) {
 
 }  // namespace
 
-bool ReadAviFile(CPicture& picture, const std::string& path, ProgressSink* progress) {
+bool ReadAviFile(CPicture& picture, const std::string& path, ProgressSink* progress,
+                 Failure* failure) {
     CAviReader reader;
-    if (!reader.ReadHeader(path) || !reader.Open(path)) return false;
-    return ReadFrames(reader, picture, progress);
+    if (!reader.ReadHeader(path, failure)) return false;
+    if (!reader.Open(path)) return Fail(failure, "AVI: the video data cannot be opened");
+    return ReadFrames(reader, picture, progress, failure);
 }
 
 bool ReadAviMemory(CPicture& picture, const std::uint8_t* data, std::size_t size,
-                   ProgressSink* progress) {
+                   ProgressSink* progress, Failure* failure) {
     CAviReader reader;
-    if (!reader.OpenMemory(data, size)) return false;
-    return ReadFrames(reader, picture, progress);
+    if (!reader.OpenMemory(data, size, failure)) return false;
+    return ReadFrames(reader, picture, progress, failure);
 }
 
 }  // namespace mirabel

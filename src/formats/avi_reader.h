@@ -10,6 +10,7 @@
 
 #include "dib/dib.h"
 #include "model/picture.h"
+#include "platform/services/failure.h"
 #include "platform/services/progress.h"
 
 namespace mirabel {
@@ -20,7 +21,8 @@ struct AviHeaderInfo {
 
 // The probe: "RIFF", length, "AVI ", "LIST", length, "hdrl", "avih", length, then the 56-byte
 // main header of which total frames, width and height are kept.
-bool ProbeAviHeader(const std::uint8_t* data, std::size_t size, AviHeaderInfo& info);
+bool ProbeAviHeader(const std::uint8_t* data, std::size_t size, AviHeaderInfo& info,
+                    Failure* failure = nullptr);
 
 class CAviReader {
 public:
@@ -29,10 +31,10 @@ public:
     CAviReader(const CAviReader&) = delete;
     CAviReader& operator=(const CAviReader&) = delete;
 
-    bool ReadHeader(const std::string& path);
+    bool ReadHeader(const std::string& path, Failure* failure = nullptr);
     // Opens the file for frame decoding; OpenMemory decodes from bytes kept by the reader.
     bool Open(const std::string& path);
-    bool OpenMemory(const std::uint8_t* data, std::size_t size);
+    bool OpenMemory(const std::uint8_t* data, std::size_t size, Failure* failure = nullptr);
     // Starts on the first video stream (rate and scale from it); false without one.
     bool OpenFirstStream();
     // The next frame as a new 32-bit block with alpha 255 (top-down coordinates over bottom-up
@@ -63,8 +65,9 @@ private:
 
 // Fills the picture: canvas from the header, one hidden object at (0, 0) per frame of every
 // video stream, frameDelay from the stream read last. False when the probe or opening fails.
-bool ReadAviFile(CPicture& picture, const std::string& path, ProgressSink* progress);
+bool ReadAviFile(CPicture& picture, const std::string& path, ProgressSink* progress,
+                 Failure* failure = nullptr);
 bool ReadAviMemory(CPicture& picture, const std::uint8_t* data, std::size_t size,
-                   ProgressSink* progress);
+                   ProgressSink* progress, Failure* failure = nullptr);
 
 }  // namespace mirabel

@@ -5,6 +5,8 @@
 #include <memory>
 #include <new>
 
+#include "platform/io/file_io.h"
+
 namespace mirabel {
 
 namespace {
@@ -79,18 +81,22 @@ struct StringTable {
     std::uint16_t length[kTableEntries];
 };
 
+#if defined(__GNUC__)
+#define MIRABEL_INLINE [[gnu::always_inline]] inline
+#else
+#define MIRABEL_INLINE inline
+#endif
+
 // LZW decoding that hands out pixels in pieces (a row at a time), so that no buffer of the
 // whole image's indices is needed. A string that does not fit the piece waits for the next.
 class LzwDecoder {
 public:
     LzwDecoder(const BitReader& src, int minCodeSize)
-        : src_(src),
-          minCodeSize_(minCodeSize),
+        : minCodeSize_(minCodeSize),
           clear_(1 << minCodeSize),
           end_(clear_ + 1),
           firstFree_(clear_ + 2),
-          codeSize_(minCodeSize + 1),
-          nextFree_(firstFree_) {
+          state_{src, minCodeSize + 1, firstFree_} {
         for (int i = 0; i < clear_; ++i) {
             t_.prefix[i] = 0;
             t_.suffix[i] = static_cast<std::uint8_t>(i);
@@ -105,116 +111,129 @@ public:
     // Writes up to n pixels; fewer only when the image has ended (end code, a code beyond the
     // table, the data running out, or a corrupt code).
     std::size_t Read(std::uint8_t* out, std::size_t n) {
-        std::size_t pos = 0;
-        if (pendingBegin_ < pendingEnd_) {
-            const std::size_t k = std::min(n, pendingEnd_ - pendingBegin_);
-            std::memcpy(out, stack_ + pendingBegin_, k);
-            pendingBegin_ += k;
-            pos = k;
-        }
-        // The state is worked on in locals: the pixel stores could otherwise alias it.
-        BitReader src = src_;
-        int codeSize = codeSize_, nextFree = nextFree_, prev = prev_;
-        bool expectFirst = expectFirst_, justCleared = justCleared_, ended = ended_;
-        const int clear = clear_, end = end_, firstFree = firstFree_;
-        std::uint16_t* prefix = t_.prefix;
-        std::uint8_t* suffix = t_.suffix;
-        std::uint8_t* first = t_.first;
-        std::uint16_t* length = t_.length;
-        int code = 0;
-        while (pos < n && !ended) {
-            if (!src.Read(codeSize, code)) {
-                ended = true;
-                break;
-            }
-            if (code == clear) {
-                // A second clear right after a clear ends the image.
-                if (justCleared) {
-                    ended = true;
+        std::size_t pos = TakePending(out, n);
+        // The state is worked on in a local copy: the pixel stores could otherwise alias it.
+        State s = state_;
+        while (pos < n && !s.ended) {
+            int code = 0;
+            if (!s.src.Read(s.codeSize, code)) {
+                s.ended = true;
+            } else if (!StartCode(s, code, out, pos)) {
+                if (code > s.nextFree) {  // beyond the table: the image ends here
+                    s.ended = true;
                     break;
                 }
-                codeSize = minCodeSize_ + 1;
-                nextFree = firstFree;
-                expectFirst = true;
-                justCleared = true;
-                continue;
+                AddEntry(s, code);
+                WriteString(code, out, pos, n);
+                Grow(s, code);
             }
-            if (code == end) {
-                ended = true;
-                break;
-            }
-            if (expectFirst) {
-                if (code >= firstFree) {
-                    failed_ = true;
-                    ended = true;
-                    break;
-                }
-                out[pos++] = static_cast<std::uint8_t>(code);
-                prev = code;
-                expectFirst = justCleared = false;
-                continue;
-            }
-            if (code > nextFree) {  // beyond the table: the image ends here
-                ended = true;
-                break;
-            }
-            if (nextFree < kTableEntries) {
-                // The new entry: previous string plus the first byte of the current one (the
-                // previous string's own first byte when the code is the one being defined,
-                // which cannot happen once the table is full, since codes stop at 4095).
-                prefix[nextFree] = static_cast<std::uint16_t>(prev);
-                suffix[nextFree] = code == nextFree ? first[prev] : first[code];
-                first[nextFree] = first[prev];
-                length[nextFree] = static_cast<std::uint16_t>(length[prev] + 1);
-            }
-            // Prefixes always point to smaller codes, so the walk ends within the table.
-            const std::size_t len = length[code];
-            const bool fits = pos + len <= n;
-            std::uint8_t* p = fits ? out + pos + len : stack_ + len;
-            int c = code;
-            while (c >= clear) {
-                *--p = suffix[c];
-                c = prefix[c];
-            }
-            *--p = static_cast<std::uint8_t>(c);
-            if (fits) {
-                pos += len;
-            } else {
-                const std::size_t k = n - pos;
-                std::memcpy(out + pos, stack_, k);
-                pos = n;
-                pendingBegin_ = k;
-                pendingEnd_ = len;
-            }
-            if (nextFree < kTableEntries) {
-                ++nextFree;
-                if (nextFree >= (1 << codeSize) && codeSize < 12) ++codeSize;
-            }
-            prev = code;
         }
-        src_ = src;
-        codeSize_ = codeSize;
-        nextFree_ = nextFree;
-        prev_ = prev;
-        expectFirst_ = expectFirst;
-        justCleared_ = justCleared;
-        ended_ = ended;
+        state_ = s;
         return pos;
     }
 
 private:
-    BitReader src_;
+    struct State {
+        BitReader src;
+        int codeSize, nextFree;
+        int prev = -1;
+        bool expectFirst = true;   // the next code starts a fresh table
+        bool justCleared = false;  // ... and it follows a clear code
+        bool ended = false;
+    };
+
+    // The rest of a string that did not fit the previous piece.
+    std::size_t TakePending(std::uint8_t* out, std::size_t n) {
+        if (pendingBegin_ >= pendingEnd_) return 0;
+        const std::size_t k = std::min(n, pendingEnd_ - pendingBegin_);
+        std::memcpy(out, stack_ + pendingBegin_, k);
+        pendingBegin_ += k;
+        return k;
+    }
+
+    // The clear code, the end code and the first code of a fresh table; false for any other.
+    MIRABEL_INLINE bool StartCode(State& s, int code, std::uint8_t* out, std::size_t& pos) {
+        if (code == clear_) {
+            // A second clear right after a clear ends the image.
+            if (s.justCleared) {
+                s.ended = true;
+                return true;
+            }
+            s.codeSize = minCodeSize_ + 1;
+            s.nextFree = firstFree_;
+            s.expectFirst = s.justCleared = true;
+            return true;
+        }
+        if (code == end_) {
+            s.ended = true;
+            return true;
+        }
+        if (!s.expectFirst) return false;
+        if (code >= firstFree_) {
+            failed_ = true;
+            s.ended = true;
+            return true;
+        }
+        out[pos++] = static_cast<std::uint8_t>(code);
+        s.prev = code;
+        s.expectFirst = s.justCleared = false;
+        return true;
+    }
+
+    // The new entry: previous string plus the first byte of the current one (the previous
+    // string's own first byte when the code is the one being defined, which cannot happen once
+    // the table is full, since codes stop at 4095).
+    MIRABEL_INLINE void AddEntry(const State& s, int code) {
+        const int e = s.nextFree;
+        if (e >= kTableEntries) return;
+        t_.prefix[e] = static_cast<std::uint16_t>(s.prev);
+        t_.suffix[e] = code == e ? t_.first[s.prev] : t_.first[code];
+        t_.first[e] = t_.first[s.prev];
+        t_.length[e] = static_cast<std::uint16_t>(t_.length[s.prev] + 1);
+    }
+
+    // Writes the string of code back to front, into the piece when it fits, else into stack_
+    // with what fits copied out and the rest kept for the next piece.
+    MIRABEL_INLINE void WriteString(int code, std::uint8_t* out, std::size_t& pos, std::size_t n) {
+        // Prefixes always point to smaller codes, so the walk ends within the table.
+        const std::size_t len = t_.length[code];
+        const bool fits = pos + len <= n;
+        std::uint8_t* p = fits ? out + pos + len : stack_ + len;
+        int c = code;
+        while (c >= clear_) {
+            *--p = t_.suffix[c];
+            c = t_.prefix[c];
+        }
+        *--p = static_cast<std::uint8_t>(c);
+        if (fits) {
+            pos += len;
+            return;
+        }
+        const std::size_t k = n - pos;
+        std::memcpy(out + pos, stack_, k);
+        pos = n;
+        pendingBegin_ = k;
+        pendingEnd_ = len;
+    }
+
+    // After a defined entry: the code size grows once the next free code needs another bit.
+    MIRABEL_INLINE static void Grow(State& s, int code) {
+        if (s.nextFree < kTableEntries) {
+            ++s.nextFree;
+            if (s.nextFree >= (1 << s.codeSize) && s.codeSize < 12) ++s.codeSize;
+        }
+        s.prev = code;
+    }
+
     StringTable t_;
     std::uint8_t stack_[kTableEntries];
     std::size_t pendingBegin_ = 0, pendingEnd_ = 0;
     const int minCodeSize_, clear_, end_, firstFree_;
-    int codeSize_, nextFree_;
-    int prev_ = -1;
-    bool expectFirst_ = true;   // the next code starts a fresh table
-    bool justCleared_ = false;  // ... and it follows a clear code
-    bool ended_ = false;
+    State state_;
     bool failed_ = false;
 };
+
+#undef MIRABEL_INLINE
 
 // Rows in the order the file lists them: top to bottom, or the four interlace passes.
 void RowOrder(int height, bool interlaced, std::vector<std::int32_t>& rows) {
@@ -244,39 +263,44 @@ void BuildPalette(const std::uint8_t* rgb, int entries, std::uint32_t* palette) 
 
 }  // namespace
 
-bool CGifReader::Open(const std::string& path) {
-    if (!ReadWholeFile(path, file_)) return false;
+bool CGifReader::Open(const std::string& path, Failure* failure) {
+    failure_ = failure;
+    if (!ReadWholeFile(path, file_, UINT64_MAX, failure)) return false;
     return ParseHeader();
 }
 
-bool CGifReader::OpenMemory(const std::uint8_t* data, std::size_t size) {
+bool CGifReader::OpenMemory(const std::uint8_t* data, std::size_t size, Failure* failure) {
+    failure_ = failure;
     file_.assign(data, data + size);
     return ParseHeader();
 }
 
+bool CGifReader::Refuse(const std::string& reason) { return Fail(failure_, "GIF: " + reason); }
+
 bool CGifReader::ParseHeader() {
-    formats::ByteReader r(file_.data(), file_.size());
+    bytes::ByteReader r(file_.data(), file_.size());
     char sig[6];
-    if (!r.Read(sig, 6)) return false;
+    if (!r.Bytes(sig, 6)) return Refuse("no GIF87a or GIF89a signature");
     if (std::memcmp(sig, "GIF87a", 6) == 0)
         version_ = 1;
     else if (std::memcmp(sig, "GIF89a", 6) == 0)
         version_ = 2;
     else
-        return false;
+        return Refuse("no GIF87a or GIF89a signature");
     std::uint8_t packed, aspect;
     if (!r.U16LE(screenWidth_) || !r.U16LE(screenHeight_) || !r.U8(packed) || !r.U8(background_) ||
         !r.U8(aspect))
-        return false;
+        return Refuse("logical screen cut short");
     globalEntries_ = 0;
     if (packed & 0x80) {
         globalEntries_ = 2 << (packed & 7);
-        if (!r.Read(globalTable_, static_cast<std::size_t>(3 * globalEntries_))) return false;
+        if (!r.Bytes(globalTable_, static_cast<std::size_t>(3 * globalEntries_)))
+            return Refuse("global colour table cut short");
     }
     describablePool_ =
         static_cast<std::int64_t>(file_.size()) * kPixelsPerDataByte + kPixelAllowance;
     // The rest of the file, after the header and the global table, is the block buffer.
-    in_ = formats::ByteReader(file_.data() + r.Position(), file_.size() - r.Position());
+    in_ = bytes::ByteReader(file_.data() + r.Pos(), file_.size() - r.Pos());
     return true;
 }
 
@@ -287,6 +311,28 @@ bool CGifReader::SkipSubBlocks() {
         if (n == 0) return true;
         if (!in_.Skip(n)) return false;
     }
+}
+
+// The extension after its introducer; false when it is cut short or of an unknown kind.
+// Graphic control: block size, packed, delay, transparent index; a block of another size is
+// read as far as it goes and passed over by its sub-blocks.
+bool CGifReader::ReadExtension(std::uint8_t& controlFlags, std::uint16_t& delay,
+                               int& transparentIndex) {
+    std::uint8_t label;
+    if (!in_.U8(label)) return false;
+    if (label == 0x01 || label == 0xFE || label == 0xFF) return SkipSubBlocks();
+    if (label != 0xF9) return false;
+    std::uint8_t size;
+    if (!in_.U8(size)) return false;
+    if (size >= 4 && in_.Remaining() >= size) {
+        controlFlags = in_.U8();
+        delay = in_.U16LE();
+        transparentIndex = in_.U8();
+        in_.Skip(size - 4u);
+    } else if (!in_.Skip(size)) {
+        return false;
+    }
+    return SkipSubBlocks();
 }
 
 bool CGifReader::ReadNextImage(RefPtr<CImageObject>& object, std::uint8_t& controlFlags,
@@ -302,90 +348,77 @@ bool CGifReader::ReadNextImage(RefPtr<CImageObject>& object, std::uint8_t& contr
         if (!in_.U8(b)) return false;
         if (b == 0x00) continue;
         if (b == 0x21) {
-            std::uint8_t label;
-            if (!in_.U8(label)) return false;
-            if (label == 0xF9) {
-                // Graphic control: block size, packed, delay, transparent index; a block of
-                // another size is read as far as it goes and passed over by its sub-blocks.
-                std::uint8_t size;
-                if (!in_.U8(size)) return false;
-                if (size >= 4 && in_.Remaining() >= size) {
-                    std::uint8_t packed = 0, index = 0;
-                    std::uint16_t d = 0;
-                    in_.U8(packed);
-                    in_.U16LE(d);
-                    in_.U8(index);
-                    in_.Skip(size - 4u);
-                    controlFlags = packed;
-                    delay = d;
-                    transparentIndex = index;
-                } else if (!in_.Skip(size)) {
-                    return false;
-                }
-                if (!SkipSubBlocks()) return false;
-            } else if (label == 0x01 || label == 0xFE || label == 0xFF) {
-                if (!SkipSubBlocks()) return false;
-            } else {
-                return false;
-            }
+            if (!ReadExtension(controlFlags, delay, transparentIndex)) return false;
             continue;
         }
-        if (b == 0x2C) {
-            DecodeImage(object, controlFlags, transparentIndex, preview, imageFlags);
-            if (limitExceeded_) return false;
-            if (progress && in_.Size() > 0)
-                ReportProgress(progress, static_cast<int>(in_.Position() * 100 / in_.Size()));
-            return true;
+        if (b != 0x2C) return false;  // the trailer or anything unknown: no more images
+        ++images_;
+        DecodeImage(object, controlFlags, transparentIndex, preview, imageFlags);
+        if (limitExceeded_) return false;
+        if (!in_.Ok()) {
+            // An image cut short ends nothing by itself: the blocks are read on from where its
+            // fields stopped.
+            const std::size_t at = in_.Pos();
+            in_ = bytes::ByteReader(in_.Data(), in_.Size());
+            in_.TrySeek(at);
         }
-        return false;  // the trailer or anything unknown: no more images
+        if (progress && in_.Size() > 0)
+            ReportProgress(progress, static_cast<int>(in_.Pos() * 100 / in_.Size()));
+        return true;
     }
 }
 
-bool CGifReader::DecodeImage(RefPtr<CImageObject>& object, std::uint8_t controlFlags,
-                             int transparentIndex, bool preview, std::uint8_t& imageFlags) {
-    std::uint16_t left, top, width, height;
-    std::uint8_t packed;
-    if (!in_.U16LE(left) || !in_.U16LE(top) || !in_.U16LE(width) || !in_.U16LE(height) ||
-        !in_.U8(packed))
-        return false;
-    imageFlags = packed;
-    const std::uint8_t* table = globalEntries_ > 0 ? globalTable_ : nullptr;
-    int entries = globalEntries_;
-    if (packed & 0x80) {
-        entries = 2 << (packed & 7);
-        table = in_.Current();
-        if (!in_.Skip(static_cast<std::size_t>(3 * entries))) return false;
-    }
-    std::uint8_t minCodeSize;
-    if (!in_.U8(minCodeSize)) return false;
+struct CGifReader::ImageDescriptor {
+    std::uint16_t left = 0, top = 0, width = 0, height = 0;
+    std::uint8_t packed = 0;
+    const std::uint8_t* table = nullptr;  // RGB triples, null for none
+    int entries = 0;
+    std::uint8_t minCodeSize = 0;
+};
 
-    // Refuse sizes the limits forbid or the remaining data cannot describe, before allocating.
-    const std::int64_t pixels = std::int64_t{width} * height;
-    if (!budget_.Take(width, height) || pixels > describablePool_) {
+// The image descriptor, the local colour table (or the global one) and the LZW code size.
+bool CGifReader::ReadDescriptor(ImageDescriptor& d) {
+    if (!in_.U16LE(d.left) || !in_.U16LE(d.top) || !in_.U16LE(d.width) || !in_.U16LE(d.height) ||
+        !in_.U8(d.packed))
+        return false;
+    d.table = globalEntries_ > 0 ? globalTable_ : nullptr;
+    d.entries = globalEntries_;
+    if (d.packed & 0x80) {
+        d.entries = 2 << (d.packed & 7);
+        d.table = in_.Here();
+        if (!in_.Skip(static_cast<std::size_t>(3 * d.entries))) return false;
+    }
+    return in_.U8(d.minCodeSize);
+}
+
+// Refuses sizes the limits forbid or the remaining data cannot describe, before allocating.
+bool CGifReader::ClaimPixels(const ImageDescriptor& d) {
+    const std::int64_t pixels = std::int64_t{d.width} * d.height;
+    const std::string image = "image " + std::to_string(images_) + ": ";
+    if (!budget_.Take(d.width, d.height)) {
+        Refuse(image + budget_.Problem(d.width, d.height));
+        limitExceeded_ = true;
+        return false;
+    }
+    if (pixels > describablePool_) {
+        Refuse(image + std::to_string(d.width) + " x " + std::to_string(d.height) +
+               " pixels more than the file's data can describe");
         limitExceeded_ = true;
         return false;
     }
     describablePool_ -= pixels;
+    return true;
+}
 
-    std::vector<std::uint8_t> data;
-    std::size_t dataEnd = 0;
-    GatherSubBlocks(in_.Data(), in_.Size(), in_.Position(), data, dataEnd);
-    // Whatever happens in the codes, the parser goes on after this image's data.
-    in_.Seek(dataEnd);
-    if (minCodeSize < 2 || minCodeSize > 8) return false;
+namespace {
 
-    // No table at all: a greyscale ramp.
-    std::uint8_t ramp[256 * 3];
-    if (!table) {
-        for (int i = 0; i < 256; ++i)
-            ramp[3 * i] = ramp[3 * i + 1] = ramp[3 * i + 2] = static_cast<std::uint8_t>(i);
-        table = ramp;
-        entries = 256;
-    }
-
+// The block of an image: 8 bits with the colour table (preview), or 32 bits with the table's
+// colours and the transparent index's alpha 0; palette gets the 32-bit colours.
+DibPtr CreateImageBlock(const std::uint8_t* table, int entries, bool preview,
+                        std::uint8_t controlFlags, int transparentIndex, int width, int height,
+                        std::uint32_t* palette) {
     DibPtr dib = preview ? CreateDib(width, height, 8, entries) : CreateDib(width, height, 32, 0);
-    if (!dib) return false;
-    std::uint32_t palette[256];
+    if (!dib) return nullptr;
     if (preview) {
         std::uint8_t* ct = DibColorTable(dib.get());
         for (int i = 0; i < entries; ++i) {
@@ -398,17 +431,20 @@ bool CGifReader::DecodeImage(RefPtr<CImageObject>& object, std::uint8_t controlF
         if ((controlFlags & 1) && transparentIndex >= 0 && transparentIndex < 256)
             palette[transparentIndex] &= 0x00FFFFFFu;  // colour kept, alpha 0
     }
+    return dib;
+}
 
-    // Rows in the file's order, decoded one at a time; a row left incomplete keeps what it
-    // received and the rows after it stay as created.
+// Rows in the file's order, decoded one at a time; a row left incomplete keeps what it
+// received and the rows after it stay as created. False for a corrupt code.
+bool DecodeRows(LzwDecoder& lzw, std::uint8_t* dib, bool interlaced, bool preview,
+                const std::uint32_t* palette) {
+    const BitmapInfoHeader dh = DibHeader(dib);
+    const int width = dh.biWidth, height = DibHeight(dib);
     std::vector<std::int32_t> rows;
-    RowOrder(height, (packed & 0x40) != 0, rows);
-    const BitmapInfoHeader dh = DibHeader(dib.get());
+    RowOrder(height, interlaced, rows);
     const auto stride = static_cast<std::size_t>(DibStride(width, dh.biBitCount));
-    std::uint8_t* bits = DibBits(dib.get());
+    std::uint8_t* bits = DibBits(dib);
     std::vector<std::uint8_t> row(preview ? 0 : static_cast<std::size_t>(width));
-    BitReader src(data.data(), data.size());
-    LzwDecoder lzw(src, minCodeSize);
     for (std::int32_t y : rows) {
         std::uint8_t* dst = bits + static_cast<std::size_t>(height - 1 - y) * stride;
         const std::size_t count = lzw.Read(preview ? dst : row.data(), width);
@@ -417,21 +453,54 @@ bool CGifReader::DecodeImage(RefPtr<CImageObject>& object, std::uint8_t controlF
             auto* dst32 = reinterpret_cast<std::uint32_t*>(dst);
             for (std::size_t i = 0; i < count; ++i) dst32[i] = palette[row[i]];
         }
-        if (count < width) break;
+        if (count < static_cast<std::size_t>(width)) break;
     }
+    return true;
+}
 
-    auto buffer = MakeRef<CPixelBuffer>();
-    buffer->SetDib(std::move(dib));
-    object = MakeRef<CImageObject>();
-    object->SetBuffer(buffer.get());
-    object->SetPosition(left, top);
+}  // namespace
+
+bool CGifReader::DecodeImage(RefPtr<CImageObject>& object, std::uint8_t controlFlags,
+                             int transparentIndex, bool preview, std::uint8_t& imageFlags) {
+    ImageDescriptor d;
+    const bool complete = ReadDescriptor(d);
+    imageFlags = d.packed;
+    if (!complete || !ClaimPixels(d)) return false;
+
+    std::vector<std::uint8_t> data;
+    std::size_t dataEnd = 0;
+    GatherSubBlocks(in_.Data(), in_.Size(), in_.Pos(), data, dataEnd);
+    // Whatever happens in the codes, the parser goes on after this image's data.
+    in_.Seek(dataEnd);
+    if (d.minCodeSize < 2 || d.minCodeSize > 8) return false;
+
+    // No table at all: a greyscale ramp.
+    std::uint8_t ramp[256 * 3];
+    if (!d.table) {
+        for (int i = 0; i < 256; ++i)
+            ramp[3 * i] = ramp[3 * i + 1] = ramp[3 * i + 2] = static_cast<std::uint8_t>(i);
+        d.table = ramp;
+        d.entries = 256;
+    }
+    std::uint32_t palette[256];
+    DibPtr dib = CreateImageBlock(d.table, d.entries, preview, controlFlags, transparentIndex,
+                                  d.width, d.height, palette);
+    if (!dib) return false;
+    BitReader src(data.data(), data.size());
+    LzwDecoder lzw(src, d.minCodeSize);
+    if (!DecodeRows(lzw, dib.get(), (d.packed & 0x40) != 0, preview, palette)) return false;
+    object = MakeImageObject(std::move(dib));
+    object->SetPosition(d.left, d.top);
     return true;
 }
 
 namespace {
 
-bool ReadAllImages(CGifReader& reader, CPicture& picture, ProgressSink* progress) {
-    if (!formats::ImageSizeAllowed(reader.ScreenWidth(), reader.ScreenHeight())) return false;
+bool ReadAllImages(CGifReader& reader, CPicture& picture, ProgressSink* progress,
+                   Failure* failure) {
+    if (const std::string problem = bytes::SizeProblem(reader.ScreenWidth(), reader.ScreenHeight());
+        !problem.empty())
+        return Fail(failure, "GIF: logical screen " + problem);
     picture.canvasWidth = reader.ScreenWidth();
     picture.canvasHeight = reader.ScreenHeight();
     picture.gifBackgroundIndex = reader.BackgroundIndex();
@@ -463,17 +532,18 @@ bool ReadAllImages(CGifReader& reader, CPicture& picture, ProgressSink* progress
 
 }  // namespace
 
-bool ReadGifFile(const std::string& path, CPicture& picture, ProgressSink* progress) {
+bool ReadGifFile(const std::string& path, CPicture& picture, ProgressSink* progress,
+                 Failure* failure) {
     CGifReader reader;
-    if (!reader.Open(path)) return false;
-    return ReadAllImages(reader, picture, progress);
+    if (!reader.Open(path, failure)) return false;
+    return ReadAllImages(reader, picture, progress, failure);
 }
 
 bool ReadGifMemory(const std::uint8_t* data, std::size_t size, CPicture& picture,
-                   ProgressSink* progress) {
+                   ProgressSink* progress, Failure* failure) {
     CGifReader reader;
-    if (!reader.OpenMemory(data, size)) return false;
-    return ReadAllImages(reader, picture, progress);
+    if (!reader.OpenMemory(data, size, failure)) return false;
+    return ReadAllImages(reader, picture, progress, failure);
 }
 
 }  // namespace mirabel

@@ -7,10 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "formats/byte_io.h"
-#include "formats/load_limits.h"
 #include "model/image_object.h"
 #include "model/picture.h"
+#include "platform/bytes/byte_reader.h"
+#include "platform/bytes/load_limits.h"
+#include "platform/services/failure.h"
 #include "platform/services/progress.h"
 
 namespace mirabel {
@@ -18,10 +19,11 @@ namespace mirabel {
 class CGifReader {
 public:
     // Reads the whole file; true when it starts with a valid header and any announced global
-    // colour table is complete.
-    bool Open(const std::string& path);
+    // colour table is complete. failure, when given, receives the reason of a failed open and
+    // of an image that exceeds the limits; it must outlive the reader's use.
+    bool Open(const std::string& path, Failure* failure = nullptr);
     // The same on bytes in memory (copied).
-    bool OpenMemory(const std::uint8_t* data, std::size_t size);
+    bool OpenMemory(const std::uint8_t* data, std::size_t size, Failure* failure = nullptr);
 
     // Parses blocks until an image has been decoded (true) or the input ends or is invalid
     // (false). A corrupt image also returns true, with no object. preview false gives a 32-bit
@@ -40,27 +42,36 @@ public:
     bool LimitExceeded() const { return limitExceeded_; }
 
 private:
+    struct ImageDescriptor;
+
     bool ParseHeader();
     bool SkipSubBlocks();
+    bool ReadExtension(std::uint8_t& controlFlags, std::uint16_t& delay, int& transparentIndex);
+    bool ReadDescriptor(ImageDescriptor& d);
+    bool ClaimPixels(const ImageDescriptor& d);
     bool DecodeImage(RefPtr<CImageObject>& object, std::uint8_t controlFlags, int transparentIndex,
                      bool preview, std::uint8_t& imageFlags);
+    bool Refuse(const std::string& reason);
 
     std::vector<std::uint8_t> file_;
-    formats::ByteReader in_;
+    bytes::ByteReader in_;
+    Failure* failure_ = nullptr;
+    int images_ = 0;  // image descriptors met so far
     int version_ = 0;
     std::uint16_t screenWidth_ = 0, screenHeight_ = 0;
     std::uint8_t background_ = 0;
     int globalEntries_ = 0;
     std::uint8_t globalTable_[256 * 3] = {};
-    formats::PixelBudget budget_;
+    bytes::PixelBudget budget_;
     std::int64_t describablePool_ = 0;  // pixels the file's size can still account for
     bool limitExceeded_ = false;
 };
 
 // Fills an emptied picture from a GIF: canvas from the logical screen, the background index,
 // one hidden object per image that decodes, and the first image's control settings.
-bool ReadGifFile(const std::string& path, CPicture& picture, ProgressSink* progress);
+bool ReadGifFile(const std::string& path, CPicture& picture, ProgressSink* progress,
+                 Failure* failure = nullptr);
 bool ReadGifMemory(const std::uint8_t* data, std::size_t size, CPicture& picture,
-                   ProgressSink* progress);
+                   ProgressSink* progress, Failure* failure = nullptr);
 
 }  // namespace mirabel

@@ -7,8 +7,9 @@
 #include <vector>
 
 #include "dib/dib.h"
-#include "formats/byte_io.h"
 #include "model/picture.h"
+#include "platform/bytes/byte_writer.h"
+#include "platform/services/failure.h"
 #include "platform/services/progress.h"
 
 namespace mirabel {
@@ -54,7 +55,7 @@ public:
     int TransparentIndex() const { return transparentIndex_; }
     int TableSize() const { return tableSize_; }
     int ColorCount() const;
-    const std::vector<std::uint8_t>& Bytes() const { return out_.Bytes(); }
+    const std::vector<std::uint8_t>& Bytes() const { return out_.Buffer(); }
 
 private:
     ColorReducer reducer_;
@@ -67,7 +68,7 @@ private:
     bool interlaced_ = false;
     std::string path_;
     bool toFile_ = false;
-    formats::ByteWriter out_;
+    bytes::ByteWriter out_;
 
     int initCodeSize_ = 3;  // LZW minimum code size + 1
 };
@@ -83,13 +84,14 @@ struct GifWriteOptions {
 // The whole single-image file from a merged image and its mask, as the GIF export writes it.
 bool EncodeGifImage(const std::uint8_t* image, const std::uint8_t* mask,
                     const GifWriteOptions& options, std::vector<std::uint8_t>& out,
-                    ProgressSink* progress);
+                    ProgressSink* progress, Failure* failure = nullptr);
 bool WriteGifImageFile(const std::string& path, const std::uint8_t* image, const std::uint8_t* mask,
-                       const GifWriteOptions& options, ProgressSink* progress);
+                       const GifWriteOptions& options, ProgressSink* progress,
+                       Failure* failure = nullptr);
 
 // The GIF export: the picture merged on white with its transparent colour, its transparent and
 // background indices and the low 16 bits of its frame delay.
 bool WriteGifFile(const CPicture& picture, const std::string& path, bool interlaced,
-                  ColorReducer reducer, ProgressSink* progress);
+                  ColorReducer reducer, ProgressSink* progress, Failure* failure = nullptr);
 
 }  // namespace mirabel

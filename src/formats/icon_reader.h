@@ -7,9 +7,10 @@
 #include <cstdint>
 #include <string>
 
-#include "formats/byte_io.h"
-#include "formats/load_limits.h"
 #include "model/picture.h"
+#include "platform/bytes/byte_reader.h"
+#include "platform/bytes/load_limits.h"
+#include "platform/services/failure.h"
 #include "platform/services/progress.h"
 
 namespace mirabel {
@@ -20,25 +21,28 @@ using PngBlockDecoder = DibPtr (*)(const std::uint8_t* data, std::size_t size);
 
 struct IconReadContext {
     PngBlockDecoder png = nullptr;
-    formats::PixelBudget budget;
+    bytes::PixelBudget budget;
 };
 
 // Reads one image at the reader's position (a bitmap header, table, XOR and AND rows, or PNG
 // data of at most `length` bytes) and appends it as an object. readMask and convert false keep
 // the file's own depth without transparency (previews).
-bool ReadIconImage(CPicture& picture, formats::ByteReader& file, std::size_t length, bool readMask,
-                   bool convert, IconReadContext& context);
+// failure, when given, says which field was wrong ("depth 7", "pixel data past the end").
+bool ReadIconImage(CPicture& picture, bytes::ByteReader& file, std::size_t length, bool readMask,
+                   bool convert, IconReadContext& context, Failure* failure = nullptr);
 
 bool ReadIconFile(CPicture& picture, const std::string& path, ProgressSink* progress,
-                  PngBlockDecoder png = nullptr);
+                  PngBlockDecoder png = nullptr, Failure* failure = nullptr);
 bool ReadIconMemory(CPicture& picture, const std::uint8_t* data, std::size_t size,
-                    ProgressSink* progress, PngBlockDecoder png = nullptr);
+                    ProgressSink* progress, PngBlockDecoder png = nullptr,
+                    Failure* failure = nullptr);
 bool ReadIconPreview(CPicture& picture, const std::string& path, PngBlockDecoder png = nullptr);
 
 bool ReadAnimatedCursorFile(CPicture& picture, const std::string& path, ProgressSink* progress,
-                            PngBlockDecoder png = nullptr);
+                            PngBlockDecoder png = nullptr, Failure* failure = nullptr);
 bool ReadAnimatedCursorMemory(CPicture& picture, const std::uint8_t* data, std::size_t size,
-                              ProgressSink* progress, PngBlockDecoder png = nullptr);
+                              ProgressSink* progress, PngBlockDecoder png = nullptr,
+                              Failure* failure = nullptr);
 bool ReadAnimatedCursorPreview(CPicture& picture, const std::string& path,
                                PngBlockDecoder png = nullptr);
 

@@ -2,7 +2,8 @@
 
 #include <cstring>
 
-#include "formats/byte_io.h"
+#include "platform/bytes/byte_writer.h"
+#include "platform/io/file_io.h"
 
 namespace mirabel {
 
@@ -24,7 +25,7 @@ IconSizes SizesOf(const std::uint8_t* color) {
     return s;
 }
 
-void PutIconDirectory(formats::ByteWriter& w, const std::uint8_t* color, bool isIcon,
+void PutIconDirectory(bytes::ByteWriter& w, const std::uint8_t* color, bool isIcon,
                       std::uint32_t hotSpot, const IconSizes& s) {
     const BitmapInfoHeader h = DibHeader(color);
     w.U16LE(0);
@@ -46,17 +47,17 @@ void PutIconDirectory(formats::ByteWriter& w, const std::uint8_t* color, bool is
 }
 
 // Header with the height doubled (XOR rows plus AND rows), table, XOR rows; then AND rows.
-void PutImage(formats::ByteWriter& w, const std::uint8_t* color, const std::uint8_t* mask,
+void PutImage(bytes::ByteWriter& w, const std::uint8_t* color, const std::uint8_t* mask,
               const IconSizes& s, ProgressSink* progress, std::size_t total) {
     BitmapInfoHeader h = DibHeader(color);
     h.biSize = 40;
     h.biHeight = DibHeight(color) * 2;
-    w.Put(&h, sizeof h);
-    w.Put(DibColorTable(color) ? DibColorTable(color) : color, 4 * std::size_t{s.entries});
-    w.Put(DibBits(color), s.xorSize);
-    ReportProgress(progress, static_cast<int>(w.Position() * 100 / total));
+    w.Bytes(&h, sizeof h);
+    w.Bytes(DibColorTable(color) ? DibColorTable(color) : color, 4 * std::size_t{s.entries});
+    w.Bytes(DibBits(color), s.xorSize);
+    ReportProgress(progress, static_cast<int>(w.Pos() * 100 / total));
     if (mask)
-        w.Put(DibBits(mask), s.andSize);
+        w.Bytes(DibBits(mask), s.andSize);
     else
         w.Zeros(s.andSize);
 }
@@ -79,13 +80,13 @@ bool EncodeIconFile(const std::uint8_t* color, const std::uint8_t* mask, bool is
     if (!Writable(color, mask)) return false;
     const IconSizes s = SizesOf(color);
     const std::size_t total = 22 + std::size_t{s.Image()};
-    formats::ByteWriter w;
+    bytes::ByteWriter w;
     w.Reserve(total);
     PutIconDirectory(w, color, isIcon, hotSpot, s);
     ReportProgress(progress, static_cast<int>(22 * 100 / total));
     PutImage(w, color, mask, s, progress, total);
     ReportProgress(progress, 100);
-    out = std::move(w.Bytes());
+    out = std::move(w.Buffer());
     return true;
 }
 
@@ -97,7 +98,7 @@ bool EncodeAnimatedCursorFile(const std::uint8_t* color, const std::uint8_t* mas
     const std::uint32_t n = 22 + s.Image();
     const std::size_t total = 76 + std::size_t{n};
     const BitmapInfoHeader h = DibHeader(color);
-    formats::ByteWriter w;
+    bytes::ByteWriter w;
     w.Reserve(total);
     w.Text("RIFF");
     w.U32LE(68 + n);
@@ -124,7 +125,7 @@ bool EncodeAnimatedCursorFile(const std::uint8_t* color, const std::uint8_t* mas
     ReportProgress(progress, static_cast<int>(98 * 100 / total));
     PutImage(w, color, mask, s, progress, total);
     ReportProgress(progress, 100);
-    out = std::move(w.Bytes());
+    out = std::move(w.Buffer());
     return true;
 }
 
@@ -134,31 +135,33 @@ namespace mirabel {
 
 namespace {
 
-bool MergeForIcon(const CPicture& picture, MergedRgb24& merged) {
-    return picture.MergeToRgb24(picture.canvasWidth, picture.canvasHeight, 0xFFFFFF, 0, merged) &&
-           merged.color;
+bool MergeForIcon(const CPicture& picture, MergedRgb24& merged, Failure* failure) {
+    if (picture.MergeToRgb24(picture.canvasWidth, picture.canvasHeight, 0xFFFFFF, 0, merged) &&
+        merged.color)
+        return true;
+    return Fail(failure, "the picture cannot be merged into one image");
 }
 
 }  // namespace
 
 bool WriteIconFile(const CPicture& picture, const std::string& path, bool isIcon,
-                   std::uint32_t hotSpot, ProgressSink* progress) {
+                   std::uint32_t hotSpot, ProgressSink* progress, Failure* failure) {
     MergedRgb24 merged;
-    if (!MergeForIcon(picture, merged)) return false;
+    if (!MergeForIcon(picture, merged, failure)) return false;
     std::vector<std::uint8_t> bytes;
     if (!EncodeIconFile(merged.color.get(), merged.mask.get(), isIcon, hotSpot, bytes, progress))
-        return false;
-    return WriteFileReplacing(path, bytes);
+        return Fail(failure, "the merged image cannot be stored as an icon");
+    return WriteFileReplacing(path, bytes, failure);
 }
 
 bool WriteAnimatedCursorFile(const CPicture& picture, const std::string& path,
-                             std::uint32_t hotSpot, ProgressSink* progress) {
+                             std::uint32_t hotSpot, ProgressSink* progress, Failure* failure) {
     MergedRgb24 merged;
-    if (!MergeForIcon(picture, merged)) return false;
+    if (!MergeForIcon(picture, merged, failure)) return false;
     std::vector<std::uint8_t> bytes;
     if (!EncodeAnimatedCursorFile(merged.color.get(), merged.mask.get(), hotSpot, bytes, progress))
-        return false;
-    return WriteFileReplacing(path, bytes);
+        return Fail(failure, "the merged image cannot be stored as a cursor");
+    return WriteFileReplacing(path, bytes, failure);
 }
 
 }  // namespace mirabel

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "model/picture.h"
+#include "platform/services/failure.h"
 #include "platform/services/progress.h"
 
 namespace mirabel {
@@ -21,8 +22,9 @@ bool EncodeAnimatedCursorFile(const std::uint8_t* color, const std::uint8_t* mas
 
 // The picture's visible objects merged on white with fully transparent pixels as the mask.
 bool WriteIconFile(const CPicture& picture, const std::string& path, bool isIcon,
-                   std::uint32_t hotSpot, ProgressSink* progress);
+                   std::uint32_t hotSpot, ProgressSink* progress, Failure* failure = nullptr);
 bool WriteAnimatedCursorFile(const CPicture& picture, const std::string& path,
-                             std::uint32_t hotSpot, ProgressSink* progress);
+                             std::uint32_t hotSpot, ProgressSink* progress,
+                             Failure* failure = nullptr);
 
 }  // namespace mirabel

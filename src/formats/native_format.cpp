@@ -1,59 +1,143 @@
 #include "formats/native_format.h"
 
+#include <algorithm>
 #include <array>
-#include <cerrno>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <limits>
-#include <memory>
 
 #include "dib/dib.h"
+#include "platform/bytes/byte_reader.h"
+#include "platform/bytes/byte_writer.h"
+#include "platform/bytes/load_limits.h"
 #include "platform/bytes/packbits.h"
 #include "platform/io/file_io.h"
 
 namespace mirabel {
 namespace {
 
-constexpr std::array<std::uint8_t, 4> kTag{'M', 'R', 'B', ' '};
-constexpr std::array<std::uint8_t, 4> kVersion{'2', '0', '0', '0'};
+using bytes::ByteReader;
+using bytes::ByteWriter;
+
+constexpr char kTag[4] = {'M', 'R', 'B', ' '};
+constexpr char kVersion[4] = {'2', '0', '0', '0'};
 // Byte of each plane inside a blue, green, red, alpha pixel, in file order.
 constexpr std::array<std::size_t, 4> kPlaneByte{2, 1, 0, 3};
-// What a file may ask for before anything is allocated.
-constexpr std::int64_t kMaxTotalPixels = std::int64_t{1} << 30;
-constexpr std::int64_t kMaxPosition = std::int64_t{1} << 30;
 
-std::uint32_t GetU32(const std::uint8_t* p) {
-    return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 |
-           std::uint32_t{p[3]} << 24;
+bool Refuse(Failure* failure, const std::string& reason) { return Fail(failure, "MRB: " + reason); }
+
+// ---- the header and the records, field by field -------------------------------------------
+
+NativeHeader ReadHeader(ByteReader& r) {
+    NativeHeader h{};
+    r.Bytes(h.tag, 4);
+    r.Bytes(h.version, 4);
+    h.transparentColor = r.U32LE();
+    h.backgroundIndex = r.I32LE();
+    h.canvasWidth = r.I32LE();
+    h.canvasHeight = r.I32LE();
+    h.reserved1 = r.U16LE();
+    h.frameDelay = r.U16LE();
+    h.transparentIndex = r.U8();
+    h.controlFlags = r.U8();
+    h.imageFlags = r.U8();
+    h.reserved2 = r.U8();
+    h.count = r.U32LE();
+    return h;
 }
-std::int32_t GetI32(const std::uint8_t* p) { return static_cast<std::int32_t>(GetU32(p)); }
-std::uint16_t GetU16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | p[1] << 8); }
-void PutU32(std::uint8_t* p, std::uint32_t v) {
-    p[0] = static_cast<std::uint8_t>(v);
-    p[1] = static_cast<std::uint8_t>(v >> 8);
-    p[2] = static_cast<std::uint8_t>(v >> 16);
-    p[3] = static_cast<std::uint8_t>(v >> 24);
+
+void PutHeader(ByteWriter& w, const NativeHeader& h) {
+    w.Bytes(h.tag, 4);
+    w.Bytes(h.version, 4);
+    w.U32LE(h.transparentColor);
+    w.U32LE(static_cast<std::uint32_t>(h.backgroundIndex));
+    w.U32LE(static_cast<std::uint32_t>(h.canvasWidth));
+    w.U32LE(static_cast<std::uint32_t>(h.canvasHeight));
+    w.U16LE(h.reserved1);
+    w.U16LE(h.frameDelay);
+    w.U8(h.transparentIndex);
+    w.U8(h.controlFlags);
+    w.U8(h.imageFlags);
+    w.U8(h.reserved2);
+    w.U32LE(h.count);
 }
-void PutU16(std::uint8_t* p, std::uint16_t v) {
-    p[0] = static_cast<std::uint8_t>(v);
-    p[1] = static_cast<std::uint8_t>(v >> 8);
+
+NativeRecord ReadRecord(ByteReader& r) {
+    NativeRecord rec{};
+    rec.width = r.U32LE();
+    rec.height = r.U32LE();
+    r.Bytes(rec.name, kNativeNameSize);
+    rec.x = r.I32LE();
+    rec.y = r.I32LE();
+    rec.visible = r.U8();
+    rec.locked = r.U8();
+    rec.transparency = r.U8();
+    rec.reserved = r.U8();
+    rec.offset = r.U32LE();
+    rec.length = r.U32LE();
+    return rec;
+}
+
+void PutRecord(ByteWriter& w, const NativeRecord& rec) {
+    w.U32LE(rec.width);
+    w.U32LE(rec.height);
+    w.Bytes(rec.name, kNativeNameSize);
+    w.U32LE(static_cast<std::uint32_t>(rec.x));
+    w.U32LE(static_cast<std::uint32_t>(rec.y));
+    w.U8(rec.visible);
+    w.U8(rec.locked);
+    w.U8(rec.transparency);
+    w.U8(rec.reserved);
+    w.U32LE(rec.offset);
+    w.U32LE(rec.length);
+}
+
+// The stored name: up to the first NUL, or the whole field.
+std::string RecordName(const NativeRecord& rec) {
+    const void* nul = std::memchr(rec.name, 0, kNativeNameSize);
+    const std::size_t n =
+        nul ? static_cast<std::size_t>(static_cast<const char*>(nul) - rec.name) : kNativeNameSize;
+    return std::string(rec.name, n);
 }
 
 // ---- reading --------------------------------------------------------------------------------
 
-struct Record {
-    std::uint32_t width, height;
-    std::string name;
-    std::int32_t x, y;
-    bool visible, locked;
-    std::uint8_t transparency;
-    std::uint32_t offset;
-};
+// Tag, version, canvas and the record table inside the file.
+bool CheckHeader(const NativeHeader& h, std::size_t size, Failure* failure) {
+    if (std::memcmp(h.tag, kTag, 4) != 0) return Refuse(failure, "no \"MRB \" tag");
+    if (std::memcmp(h.version, kVersion, 4) != 0)
+        return Refuse(failure, "version \"" + std::string(h.version, 4) + "\"");
+    if (const std::string problem = bytes::SizeProblem(h.canvasWidth, h.canvasHeight);
+        !problem.empty())
+        return Refuse(failure, "canvas " + problem);
+    // Every record must lie inside the file before any of them is read.
+    const std::uint64_t recordsEnd = kNativeHeaderSize + std::uint64_t{h.count} * kNativeRecordSize;
+    if (recordsEnd > size)
+        return Refuse(failure,
+                      std::to_string(h.count) + " object records past the end of the file");
+    return true;
+}
 
-bool PositionOk(std::int32_t v) { return v >= -kMaxPosition && v <= kMaxPosition; }
+// One record's size, position and data offset against the limits and the file's size.
+bool CheckRecord(const NativeRecord& r, std::size_t size, bytes::PixelBudget& budget,
+                 const std::string& object, Failure* failure) {
+    if (const std::string problem = budget.Problem(r.width, r.height); !problem.empty())
+        return Refuse(failure, object + problem);
+    budget.Take(r.width, r.height);
+    if (!bytes::PositionAllowed(r.x, r.y))
+        return Refuse(failure, object + "position " + std::to_string(r.x) + ", " +
+                                   std::to_string(r.y) + " beyond the limits");
+    // The planes need at least two bytes per 128 samples of every row.
+    const std::uint64_t minimum = 4ull * r.height * PackBitsMinimum(r.width);
+    if (r.offset > size || size - r.offset < minimum)
+        return Refuse(failure, object + "pixel data past the end of the file");
+    return true;
+}
 
 // Decodes the four planes of one object from data[offset..size) into a 32-bit block.
-bool DecodePlanes(const std::uint8_t* data, std::size_t size, const Record& r, std::uint8_t* dib) {
+bool DecodePlanes(const std::uint8_t* data, std::size_t size, const NativeRecord& r,
+                  std::uint8_t* dib) {
     const Dib32View view = View32(dib);
     const std::uint8_t* in = data + r.offset;
     const std::uint8_t* end = data + size;
@@ -66,116 +150,98 @@ bool DecodePlanes(const std::uint8_t* data, std::size_t size, const Record& r, s
     return true;
 }
 
-}  // namespace
+std::string ObjectLabel(std::size_t i) { return "object " + std::to_string(i + 1) + ": "; }
 
-bool ReadPictureMemory(const std::uint8_t* data, std::size_t size, CPicture& picture,
-                       ProgressSink* progress) {
-    if (!data || size < kNativeHeaderSize) return false;
-    if (std::memcmp(data, kTag.data(), 4) != 0 || std::memcmp(data + 4, kVersion.data(), 4) != 0)
-        return false;
-    const std::uint32_t transparentColor = GetU32(data + 8);
-    const std::int32_t backgroundIndex = GetI32(data + 12);
-    const std::int32_t canvasWidth = GetI32(data + 16);
-    const std::int32_t canvasHeight = GetI32(data + 20);
-    const std::uint16_t frameDelay = GetU16(data + 26);
-    const std::uint8_t transparentIndex = data[28];
-    const std::uint8_t controlFlags = data[29];
-    const std::uint8_t imageFlags = data[30];
-    const std::uint32_t count = GetU32(data + 32);
-
-    if (canvasWidth <= 0 || canvasHeight <= 0 ||
-        std::int64_t{canvasWidth} * canvasHeight > kMaxImagePixels)
-        return false;
-    // Every record must lie inside the file before any of them is read.
-    const std::uint64_t recordsEnd = kNativeHeaderSize + std::uint64_t{count} * kNativeRecordSize;
-    if (recordsEnd > size) return false;
-
-    std::vector<Record> records(count);
-    std::int64_t totalPixels = 0;
-    for (std::uint32_t i = 0; i < count; ++i) {
-        const std::uint8_t* p = data + kNativeHeaderSize + std::size_t{i} * kNativeRecordSize;
-        Record& r = records[i];
-        r.width = GetU32(p);
-        r.height = GetU32(p + 4);
-        const void* nul = std::memchr(p + 8, 0, kNativeNameSize);
-        const std::size_t nameLength =
-            nul ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(nul) - (p + 8))
-                : kNativeNameSize;
-        r.name.assign(reinterpret_cast<const char*>(p + 8), nameLength);
-        r.x = GetI32(p + 56);
-        r.y = GetI32(p + 60);
-        r.visible = p[64] != 0;
-        r.locked = p[65] != 0;
-        r.transparency = p[66];
-        r.offset = GetU32(p + 68);
-
-        if (r.width == 0 || r.height == 0) return false;
-        if (r.width > kMaxImagePixels || r.height > kMaxImagePixels) return false;
-        const std::int64_t pixels = std::int64_t{r.width} * r.height;
-        if (pixels > kMaxImagePixels) return false;
-        totalPixels += pixels;
-        if (totalPixels > kMaxTotalPixels) return false;
-        if (!PositionOk(r.x) || !PositionOk(r.y)) return false;
-        // The planes need at least two bytes per 128 samples of every row.
-        const std::uint64_t minimum = 4ull * r.height * PackBitsMinimum(r.width);
-        if (r.offset > size || size - r.offset < minimum) return false;
+// The header and every record, each checked before anything is allocated.
+bool ParseFile(const std::uint8_t* data, std::size_t size, NativeHeader& header,
+               std::vector<NativeRecord>& records, Failure* failure) {
+    if (!data || size < kNativeHeaderSize) return Refuse(failure, "header cut short");
+    ByteReader r(data, size);
+    header = ReadHeader(r);
+    if (!CheckHeader(header, size, failure)) return false;
+    records.resize(header.count);
+    bytes::PixelBudget budget;
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        records[i] = ReadRecord(r);
+        if (!CheckRecord(records[i], size, budget, ObjectLabel(i), failure)) return false;
     }
+    return true;
+}
 
-    // Objects join the picture only when the whole file has been decoded.
-    std::vector<RefPtr<CImageObject>> objects;
+// Every object's planes, decoded into new objects.
+bool DecodeObjects(const std::uint8_t* data, std::size_t size,
+                   const std::vector<NativeRecord>& records,
+                   std::vector<RefPtr<CImageObject>>& objects, ProgressSink* progress,
+                   Failure* failure) {
+    const std::size_t count = records.size();
     objects.reserve(count);
-    for (std::uint32_t i = 0; i < count; ++i) {
-        const Record& r = records[i];
+    for (std::size_t i = 0; i < count; ++i) {
+        const NativeRecord& r = records[i];
         DibPtr dib = CreateDib(static_cast<std::int32_t>(r.width),
                                static_cast<std::int32_t>(r.height), 32, 0);
-        if (!dib) return false;
-        if (!DecodePlanes(data, size, r, dib.get())) return false;
-        RefPtr<CImageObject> object(new CImageObject);
+        if (!dib) return Refuse(failure, ObjectLabel(i) + "not enough memory");
+        if (!DecodePlanes(data, size, r, dib.get()))
+            return Refuse(failure, ObjectLabel(i) + "pixel data cut short");
+        RefPtr<CImageObject> object = MakeImageObject(std::move(dib), RecordName(r));
         object->SetPosition(r.x, r.y);
-        object->SetVisible(r.visible);
-        object->SetLocked(r.locked);
+        object->SetVisible(r.visible != 0);
+        object->SetLocked(r.locked != 0);
         object->SetTransparency(r.transparency);
-        auto* buffer = new CPixelBuffer;
-        buffer->SetDib(std::move(dib));
-        buffer->SetName(r.name);
-        object->SetBuffer(buffer);
         objects.push_back(std::move(object));
         ReportProgress(progress, static_cast<int>(std::uint64_t{100} * i / count));
     }
+    return true;
+}
 
-    picture.transparentColor = transparentColor;
-    picture.gifBackgroundIndex = backgroundIndex;
-    picture.canvasWidth = canvasWidth;
-    picture.canvasHeight = canvasHeight;
-    picture.frameDelay = frameDelay;
-    picture.gifTransparentIndex = transparentIndex;
-    picture.gifControlFlags = controlFlags;
-    picture.gifImageFlags = imageFlags;
+}  // namespace
+
+bool ReadPictureMemory(const std::uint8_t* data, std::size_t size, CPicture& picture,
+                       ProgressSink* progress, Failure* failure) {
+    NativeHeader h;
+    std::vector<NativeRecord> records;
+    if (!ParseFile(data, size, h, records, failure)) return false;
+    // Objects join the picture only when the whole file has been decoded.
+    std::vector<RefPtr<CImageObject>> objects;
+    if (!DecodeObjects(data, size, records, objects, progress, failure)) return false;
+    picture.transparentColor = h.transparentColor;
+    picture.gifBackgroundIndex = h.backgroundIndex;
+    picture.canvasWidth = h.canvasWidth;
+    picture.canvasHeight = h.canvasHeight;
+    picture.frameDelay = h.frameDelay;
+    picture.gifTransparentIndex = h.transparentIndex;
+    picture.gifControlFlags = h.controlFlags;
+    picture.gifImageFlags = h.imageFlags;
     for (const RefPtr<CImageObject>& o : objects) picture.objects.AddTail(o.get());
     return true;
 }
 
-bool ReadPictureFile(const std::string& path, CPicture& picture, ProgressSink* progress) {
-    std::vector<std::uint8_t> bytes;
-    return ReadWholeFile(path, bytes) &&
-           ReadPictureMemory(bytes.data(), bytes.size(), picture, progress);
+bool ReadPictureFile(const std::string& path, CPicture& picture, ProgressSink* progress,
+                     Failure* failure) {
+    return ReadFileWith(
+        path,
+        [&](const std::uint8_t* d, std::size_t n) {
+            return ReadPictureMemory(d, n, picture, progress, failure);
+        },
+        failure);
 }
 
 // ---- writing --------------------------------------------------------------------------------
 
 namespace {
 
-// Where the writer's bytes go: appended in order, with the record table patched at the end.
-class ByteOut {
+// Where the writer's bytes go, in order, with the record table written again at the end: a
+// vector in memory, or the file, object by object, so that a save never holds a second copy
+// of the picture.
+class NativeOutput {
 public:
-    virtual ~ByteOut() = default;
+    virtual ~NativeOutput() = default;
     virtual bool Append(const std::uint8_t* p, std::size_t n) = 0;
     virtual bool Patch(std::size_t offset, const std::uint8_t* p, std::size_t n) = 0;
 };
 
-class MemoryOut : public ByteOut {
+class MemoryOutput : public NativeOutput {
 public:
-    explicit MemoryOut(std::vector<std::uint8_t>& v) : v_(v) {}
+    explicit MemoryOutput(std::vector<std::uint8_t>& v) : v_(v) {}
     bool Append(const std::uint8_t* p, std::size_t n) override {
         v_.insert(v_.end(), p, p + n);
         return true;
@@ -190,9 +256,9 @@ private:
     std::vector<std::uint8_t>& v_;
 };
 
-class FileOut : public ByteOut {
+class FileOutput : public NativeOutput {
 public:
-    explicit FileOut(std::FILE* f) : f_(f) {}
+    explicit FileOutput(std::FILE* f) : f_(f) {}
     bool Append(const std::uint8_t* p, std::size_t n) override {
         return std::fwrite(p, 1, n, f_) == n;
     }
@@ -207,91 +273,123 @@ private:
     std::FILE* f_;
 };
 
-bool WriteNative(const CPicture& picture, ByteOut& out, ProgressSink* progress) {
-    const std::size_t count = picture.objects.Count();
-    if (count > std::numeric_limits<std::uint32_t>::max()) return false;
+bool CheckWritable(const CPicture& picture, Failure* failure) {
+    if (picture.objects.Count() > std::numeric_limits<std::uint32_t>::max())
+        return Refuse(failure, "too many objects");
+    std::size_t i = 0;
     for (const auto& o : picture.objects) {
         const CPixelBuffer* b = o->Buffer();
         if (!b || !b->Dib() || b->BitCount() != 32 || b->Width() == 0 || b->Height() == 0)
-            return false;
-    }
-
-    std::array<std::uint8_t, kNativeHeaderSize> header{};
-    std::memcpy(header.data(), kTag.data(), 4);
-    std::memcpy(header.data() + 4, kVersion.data(), 4);
-    PutU32(header.data() + 8, picture.transparentColor);
-    PutU32(header.data() + 12, static_cast<std::uint32_t>(picture.gifBackgroundIndex));
-    PutU32(header.data() + 16, static_cast<std::uint32_t>(picture.canvasWidth));
-    PutU32(header.data() + 20, static_cast<std::uint32_t>(picture.canvasHeight));
-    PutU16(header.data() + 26, static_cast<std::uint16_t>(picture.frameDelay & 0xFFFF));
-    header[28] = picture.gifTransparentIndex;
-    header[29] = picture.gifControlFlags;
-    header[30] = picture.gifImageFlags;
-    PutU32(header.data() + 32, static_cast<std::uint32_t>(count));
-    if (!out.Append(header.data(), header.size())) return false;
-
-    std::vector<std::uint8_t> records(count * kNativeRecordSize, 0);
-    std::size_t i = 0;
-    for (const auto& o : picture.objects) {
-        std::uint8_t* r = records.data() + i * kNativeRecordSize;
-        const CPixelBuffer& b = *o->Buffer();
-        PutU32(r, b.Width());
-        PutU32(r + 4, b.Height());
-        std::memcpy(r + 8, b.Name().data(), std::min(b.Name().size(), kNativeNameSize));
-        PutU32(r + 56, static_cast<std::uint32_t>(o->X()));
-        PutU32(r + 60, static_cast<std::uint32_t>(o->Y()));
-        r[64] = o->Visible() ? 1 : 0;
-        r[65] = o->Locked() ? 1 : 0;
-        r[66] = o->Transparency();
+            return Refuse(failure, ObjectLabel(i) + "no 32-bit image");
         ++i;
     }
-    if (!out.Append(records.data(), records.size())) return false;
+    return true;
+}
+
+NativeHeader HeaderOf(const CPicture& picture) {
+    NativeHeader h{};
+    std::memcpy(h.tag, kTag, 4);
+    std::memcpy(h.version, kVersion, 4);
+    h.transparentColor = picture.transparentColor;
+    h.backgroundIndex = picture.gifBackgroundIndex;
+    h.canvasWidth = picture.canvasWidth;
+    h.canvasHeight = picture.canvasHeight;
+    h.frameDelay = static_cast<std::uint16_t>(picture.frameDelay & 0xFFFF);
+    h.transparentIndex = picture.gifTransparentIndex;
+    h.controlFlags = picture.gifControlFlags;
+    h.imageFlags = picture.gifImageFlags;
+    h.count = static_cast<std::uint32_t>(picture.objects.Count());
+    return h;
+}
+
+// The record of an object; offset and length are filled once its planes are written.
+NativeRecord RecordOf(const CImageObject& o) {
+    NativeRecord r{};
+    const CPixelBuffer& b = *o.Buffer();
+    r.width = b.Width();
+    r.height = b.Height();
+    std::memcpy(r.name, b.Name().data(), std::min(b.Name().size(), kNativeNameSize));
+    r.x = o.X();
+    r.y = o.Y();
+    r.visible = o.Visible() ? 1 : 0;
+    r.locked = o.Locked() ? 1 : 0;
+    r.transparency = o.Transparency();
+    return r;
+}
+
+// The four planes of a buffer, each row packed on its own, into packed; returns the size.
+std::size_t PackPlanes(const CPixelBuffer& b, std::vector<std::uint8_t>& packed) {
+    const std::size_t width = b.Width();
+    const ConstDib32View view = ConstView32(b.Dib());
+    packed.resize(4 * std::size_t{b.Height()} * PackBitsBound(width));
+    std::size_t used = 0;
+    for (const std::size_t byte : kPlaneByte) {
+        for (std::int32_t y = 0; y < view.height; ++y) {
+            const auto* row = reinterpret_cast<const std::uint8_t*>(view.Row(y));
+            used += PackBitsEncodeRow(row + byte, 4, width, packed.data() + used);
+        }
+    }
+    return used;
+}
+
+bool WriteNative(const CPicture& picture, NativeOutput& out, ProgressSink* progress,
+                 Failure* failure) {
+    if (!CheckWritable(picture, failure)) return false;
+    ByteWriter head;
+    PutHeader(head, HeaderOf(picture));
+    if (!out.Append(head.Buffer().data(), head.Pos()))
+        return Fail(failure, "cannot write: " + ErrnoText());
+
+    std::vector<NativeRecord> records;
+    records.reserve(picture.objects.Count());
+    for (const auto& o : picture.objects) records.push_back(RecordOf(*o));
+    ByteWriter table;
+    for (const NativeRecord& r : records) PutRecord(table, r);
+    if (!out.Append(table.Buffer().data(), table.Pos()))
+        return Fail(failure, "cannot write: " + ErrnoText());
 
     ReportProgress(progress, 0);
-    std::uint64_t position = kNativeHeaderSize + records.size();
+    std::uint64_t position = kNativeHeaderSize + table.Pos();
     std::vector<std::uint8_t> packed;
-    i = 0;
+    std::size_t i = 0;
     for (const auto& o : picture.objects) {
-        const CPixelBuffer& b = *o->Buffer();
-        const std::size_t width = b.Width();
-        const ConstDib32View view = ConstView32(b.Dib());
-        packed.resize(4 * std::size_t{b.Height()} * PackBitsBound(width));
-        std::size_t used = 0;
-        for (const std::size_t byte : kPlaneByte) {
-            for (std::int32_t y = 0; y < view.height; ++y) {
-                const auto* row = reinterpret_cast<const std::uint8_t*>(view.Row(y));
-                used += PackBitsEncodeRow(row + byte, 4, width, packed.data() + used);
-            }
-        }
+        const std::size_t used = PackPlanes(*o->Buffer(), packed);
         // Offsets and lengths are 32-bit fields: a file that outgrows them cannot be written.
-        if (position + used > std::numeric_limits<std::uint32_t>::max()) return false;
-        if (!out.Append(packed.data(), used)) return false;
-        std::uint8_t* r = records.data() + i * kNativeRecordSize;
-        PutU32(r + 68, static_cast<std::uint32_t>(position));
-        PutU32(r + 72, static_cast<std::uint32_t>(used));
+        if (position + used > std::numeric_limits<std::uint32_t>::max())
+            return Refuse(failure, "file larger than 4 GiB");
+        if (!out.Append(packed.data(), used)) return Fail(failure, "cannot write: " + ErrnoText());
+        table.PatchU32LE(i * kNativeRecordSize + offsetof(NativeRecord, offset),
+                         static_cast<std::uint32_t>(position));
+        table.PatchU32LE(i * kNativeRecordSize + offsetof(NativeRecord, length),
+                         static_cast<std::uint32_t>(used));
         position += used;
         ++i;
-        ReportProgress(progress, static_cast<int>(100 * i / count));
+        ReportProgress(progress, static_cast<int>(100 * i / records.size()));
     }
-    return records.empty() || out.Patch(kNativeHeaderSize, records.data(), records.size());
+    if (!records.empty() && !out.Patch(kNativeHeaderSize, table.Buffer().data(), table.Pos()))
+        return Fail(failure, "cannot write: " + ErrnoText());
+    return true;
 }
 
 }  // namespace
 
 bool WritePictureMemory(const CPicture& picture, std::vector<std::uint8_t>& out,
-                        ProgressSink* progress) {
+                        ProgressSink* progress, Failure* failure) {
     out.clear();
-    MemoryOut sink(out);
-    return WriteNative(picture, sink, progress);
+    MemoryOutput sink(out);
+    return WriteNative(picture, sink, progress, failure);
 }
 
-bool WritePictureFile(const std::string& path, const CPicture& picture, ProgressSink* progress) {
-    if (path.empty()) return false;
+bool WritePictureFile(const std::string& path, const CPicture& picture, ProgressSink* progress,
+                      Failure* failure) {
+    if (path.empty()) return Refuse(failure, "no file name");
     ReplacingFile file(path);
     std::FILE* f = file.Stream();
-    if (!f) return false;
-    FileOut sink(f);
-    return WriteNative(picture, sink, progress) && file.Commit();
+    if (!f) return Fail(failure, "cannot create: " + ErrnoText());
+    FileOutput sink(f);
+    if (!WriteNative(picture, sink, progress, failure)) return false;
+    if (!file.Commit()) return Fail(failure, "cannot write: " + ErrnoText());
+    return true;
 }
 
 }  // namespace mirabel

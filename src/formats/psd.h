@@ -9,26 +9,47 @@
 #include <vector>
 
 #include "model/picture.h"
+#include "platform/bytes/byte_reader.h"
+#include "platform/bytes/byte_writer.h"
+#include "platform/services/failure.h"
 #include "platform/services/progress.h"
 
 namespace mirabel {
 
-// 0: not a PSD file we read; 1: read as one flat image; 2: RGB with two or more layers.
-int ProbePsd(const std::string& path);
-int ProbePsdMemory(const std::uint8_t* data, std::size_t size);
+namespace formats {
+// The readers and writers of this folder go through the shared byte layer.
+using bytes::ByteReader;
+using bytes::ByteWriter;
+}  // namespace formats
+
+// What the probe makes of a file; the numbers are the probe's results as they have always been
+// given (0, 1, 2), and compare with them.
+enum class PsdKind : int {
+    NotReadable = 0,  // not a PSD file we read
+    Flat = 1,         // read as one flat image
+    Layered = 2,      // RGB with two or more layers
+};
+constexpr bool operator==(PsdKind kind, int number) { return static_cast<int>(kind) == number; }
+
+// failure, when given, says why a file is NotReadable.
+PsdKind ProbePsd(const std::string& path, Failure* failure = nullptr);
+PsdKind ProbePsdMemory(const std::uint8_t* data, std::size_t size, Failure* failure = nullptr);
 
 // Appends one object per layer that has red, green and blue channels (the first record at the
 // back), with the layer's position, visibility and opacity. The picture has been emptied.
-bool ReadLayeredPsd(CPicture& picture, const std::string& path, ProgressSink* progress);
+bool ReadLayeredPsd(CPicture& picture, const std::string& path, ProgressSink* progress,
+                    Failure* failure = nullptr);
 bool ReadLayeredPsdMemory(CPicture& picture, const std::uint8_t* data, std::size_t size,
-                          ProgressSink* progress);
+                          ProgressSink* progress, Failure* failure = nullptr);
 
 // One layer per object (bottom first) with its name, position, visibility and transparency,
 // and the merged image of the visible objects over backgroundColor (0x00BBGGRR).
 bool WriteLayeredPsd(const CPicture& picture, const std::string& path,
-                     std::uint32_t backgroundColor, ProgressSink* progress);
+                     std::uint32_t backgroundColor, ProgressSink* progress,
+                     Failure* failure = nullptr);
 bool EncodeLayeredPsd(const CPicture& picture, std::uint32_t backgroundColor,
-                      std::vector<std::uint8_t>& out, ProgressSink* progress);
+                      std::vector<std::uint8_t>& out, ProgressSink* progress,
+                      Failure* failure = nullptr);
 
 // The two settings that govern how a layered file opens.
 struct PsdOpenSettings {
@@ -54,6 +75,6 @@ enum class PsdOpenResult { Failed, Layers, Composite };
 // either the layers or the composite as one hidden object on a canvas of its size.
 PsdOpenResult OpenPsdFile(CPicture& picture, const std::string& path, PsdOpenSettings& settings,
                           PsdOpenChoice* choice, PsdCompositeLoader composite,
-                          ProgressSink* progress);
+                          ProgressSink* progress, Failure* failure = nullptr);
 
 }  // namespace mirabel

@@ -3,15 +3,17 @@
 #include <cstring>
 #include <vector>
 
-#include "formats/byte_io.h"
-#include "formats/load_limits.h"
-#include "formats/packbits.h"
 #include "formats/psd.h"
 #include "model/dib_convert.h"
+#include "platform/bytes/load_limits.h"
+#include "platform/bytes/packbits.h"
+#include "platform/io/file_io.h"
 
 namespace mirabel {
 
 namespace {
+
+using bytes::ByteReader;
 
 struct PsdChannel {
     std::int16_t id;
@@ -31,22 +33,34 @@ struct PsdHeader {
     std::uint16_t depth = 0, mode = 0;
 };
 
-// Signature, version 1, at most 24 channels, then size, depth and mode.
-bool ReadHeader(formats::ByteReader& r, PsdHeader& h) {
+bool Refuse(Failure* failure, const std::string& reason) { return Fail(failure, "PSD: " + reason); }
+
+// Signature, version 1 and at most 24 channels: what makes a file one we read at all.
+bool ReadSignature(ByteReader& r, std::uint16_t& channels, Failure* failure) {
     std::uint16_t version;
-    if (!r.Tag("8BPS") || !r.U16BE(version) || version != 1 || !r.Skip(6) || !r.U16BE(h.channels) ||
-        h.channels > 24)
-        return false;
-    return r.U32BE(h.height) && r.U32BE(h.width) && r.U16BE(h.depth) && r.U16BE(h.mode);
+    if (!r.SkipTag("8BPS")) return Refuse(failure, "no \"8BPS\" signature");
+    if (!r.U16BE(version)) return Refuse(failure, "header cut short");
+    if (version != 1) return Refuse(failure, "version " + std::to_string(version));
+    if (!r.Skip(6) || !r.U16BE(channels)) return Refuse(failure, "header cut short");
+    if (channels > 24) return Refuse(failure, std::to_string(channels) + " channels");
+    return true;
+}
+
+// The signature, then size, depth and mode.
+bool ReadHeader(ByteReader& r, PsdHeader& h, Failure* failure) {
+    if (!ReadSignature(r, h.channels, failure)) return false;
+    if (!r.U32BE(h.height) || !r.U32BE(h.width) || !r.U16BE(h.depth) || !r.U16BE(h.mode))
+        return Refuse(failure, "header cut short");
+    return true;
 }
 
 // Passes over a section given by a 32-bit length.
-bool SkipSection(formats::ByteReader& r) {
+bool SkipSection(ByteReader& r) {
     std::uint32_t len;
     return r.U32BE(len) && r.Skip(len);
 }
 
-bool ReadRecord(formats::ByteReader& r, PsdLayerRecord& rec) {
+bool ReadRecord(ByteReader& r, PsdLayerRecord& rec) {
     std::uint16_t count;
     if (!r.I32BE(rec.top) || !r.I32BE(rec.left) || !r.I32BE(rec.bottom) || !r.I32BE(rec.right) ||
         !r.U16BE(count))
@@ -58,7 +72,7 @@ bool ReadRecord(formats::ByteReader& r, PsdLayerRecord& rec) {
         r.U32BE(c.length);
     }
     std::uint8_t clipping, flags, filler;
-    if (!r.Tag("8BIM") || !r.Skip(4) || !r.U8(rec.opacity) || !r.U8(clipping) || !r.U8(flags) ||
+    if (!r.SkipTag("8BIM") || !r.Skip(4) || !r.U8(rec.opacity) || !r.U8(clipping) || !r.U8(flags) ||
         !r.U8(filler))
         return false;
     rec.visible = (flags & 2) == 0;
@@ -82,72 +96,90 @@ int ByteOf(std::int16_t id) {
 
 enum class LayerResult { Object, NoObject, Truncated };
 
-// Reads one layer's channel data at the reader's position into a new object (or passes over
-// it), leaving the reader after the layer's data.
-LayerResult ReadLayer(formats::ByteReader& r, const PsdLayerRecord& rec, DibPtr& out,
-                      formats::PixelBudget& budget, bool& limitExceeded) {
-    bool hasColor[3] = {}, hasAlpha = false;
+// Whether a layer becomes an object: red, green and blue channels and a positive size. A layer
+// is refused (limitExceeded) before allocation when the limits forbid it or when a colour
+// channel's data could not describe it (run-length rows expand at most 64 times).
+struct LayerPlan {
+    bool make = false, hasAlpha = false, limitExceeded = false;
+    std::int64_t width = 0, height = 0;
+};
+
+LayerPlan PlanLayer(const PsdLayerRecord& rec, bytes::PixelBudget& budget) {
+    LayerPlan plan;
+    bool hasColor[3] = {};
     for (const PsdChannel& c : rec.channels) {
         if (c.id >= 0 && c.id <= 2) hasColor[c.id] = true;
-        if (c.id == -1) hasAlpha = true;
+        if (c.id == -1) plan.hasAlpha = true;
     }
-    const std::int64_t w = std::int64_t{rec.right} - rec.left;
-    const std::int64_t h = std::int64_t{rec.bottom} - rec.top;
-    bool make = hasColor[0] && hasColor[1] && hasColor[2] && w > 0 && h > 0;
-    if (make) {
-        // A layer is refused before allocation when the limits forbid it or when a colour
-        // channel's data could not describe it (run-length rows expand at most 64 times).
-        for (const PsdChannel& c : rec.channels)
-            if (c.id >= 0 && c.id <= 2 && w * h > std::int64_t{c.length} * 64) make = false;
-        if (!make || !budget.Take(w, h)) {
-            limitExceeded = true;
-            return LayerResult::NoObject;
-        }
+    plan.width = std::int64_t{rec.right} - rec.left;
+    plan.height = std::int64_t{rec.bottom} - rec.top;
+    const std::int64_t pixels = plan.width * plan.height;
+    plan.make = hasColor[0] && hasColor[1] && hasColor[2] && plan.width > 0 && plan.height > 0;
+    if (!plan.make) return plan;
+    for (const PsdChannel& c : rec.channels)
+        if (c.id >= 0 && c.id <= 2 && pixels > std::int64_t{c.length} * 64) plan.make = false;
+    if (!plan.make || !budget.Take(plan.width, plan.height)) {
+        plan.make = false;
+        plan.limitExceeded = true;
     }
+    return plan;
+}
+
+// Decodes one channel's data (compression field first) into byte `byte` of every pixel; false
+// when the data ends early. An unknown compression clears make.
+bool DecodeChannel(ByteReader ch, std::uint8_t* dib, int byte, bool& make) {
+    const std::uint16_t compression = ch.U16BE();
+    const Dib32View v = View32(dib);
+    auto* top = reinterpret_cast<std::uint8_t*>(v.Row(0)) + byte;
+    const int iw = v.width, ih = v.height;
+    const std::ptrdiff_t step = -4 * static_cast<std::ptrdiff_t>(iw);
+    if (compression == 1)
+        return ch.Skip(2 * static_cast<std::uint64_t>(ih)) &&
+               DecodePackBitsChannel(ch, iw, ih, 4, top, step, false);
+    if (compression != 0) {
+        make = false;  // compressed with a method we do not read
+        return true;
+    }
+    for (int y = 0; y < ih; ++y) {
+        const std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(iw), ch.Remaining());
+        const std::uint8_t* src = ch.Here();
+        std::uint8_t* dst = top + y * step;
+        for (std::size_t x = 0; x < n; ++x) dst[4 * x] = src[x];
+        ch.Skip(n);
+        if (n < static_cast<std::size_t>(iw)) return false;
+    }
+    return true;
+}
+
+// Reads one layer's channel data at the reader's position into a new object (or passes over
+// it), leaving the reader after the layer's data.
+LayerResult ReadLayer(ByteReader& r, const PsdLayerRecord& rec, DibPtr& out,
+                      bytes::PixelBudget& budget, bool& limitExceeded) {
+    const LayerPlan plan = PlanLayer(rec, budget);
+    if (plan.limitExceeded) {
+        limitExceeded = true;
+        return LayerResult::NoObject;
+    }
+    bool make = plan.make;
     DibPtr dib;
     if (make) {
-        dib = CreateDib(static_cast<std::int32_t>(w), static_cast<std::int32_t>(h), 32, 0);
+        dib = CreateDib(static_cast<std::int32_t>(plan.width),
+                        static_cast<std::int32_t>(plan.height), 32, 0);
         if (!dib) make = false;
     }
-    if (make && !hasAlpha) {
+    if (make && !plan.hasAlpha) {
         const Dib32View v = View32(dib.get());
-        std::fill(v.bits, v.bits + static_cast<std::size_t>(w * h), 0xFF000000u);
+        std::fill(v.bits, v.bits + static_cast<std::size_t>(plan.width * plan.height), 0xFF000000u);
     }
     bool truncated = false;
     for (const PsdChannel& c : rec.channels) {
-        const std::size_t start = r.Position();
+        const std::size_t start = r.Pos();
         const std::size_t len = std::min<std::size_t>(c.length, r.Remaining());
         if (len < c.length) truncated = true;
         const int byte = ByteOf(c.id);
-        if (make && byte >= 0 && len >= 2) {
-            formats::ByteReader ch(r.Current(), len);
-            std::uint16_t compression;
-            ch.U16BE(compression);
-            const Dib32View v = View32(dib.get());
-            auto* top = reinterpret_cast<std::uint8_t*>(v.Row(0)) + byte;
-            const std::ptrdiff_t step = -static_cast<std::ptrdiff_t>(4 * w);
-            const int iw = static_cast<int>(w), ih = static_cast<int>(h);
-            if (compression == 1) {
-                if (!ch.Skip(2 * static_cast<std::uint64_t>(h)) ||
-                    !DecodePackBitsChannel(ch, iw, ih, 4, top, step, false))
-                    truncated = true;
-            } else if (compression == 0) {
-                for (int y = 0; y < ih; ++y) {
-                    const std::size_t n =
-                        std::min<std::size_t>(static_cast<std::size_t>(iw), ch.Remaining());
-                    const std::uint8_t* src = ch.Current();
-                    std::uint8_t* dst = top + y * step;
-                    for (std::size_t x = 0; x < n; ++x) dst[4 * x] = src[x];
-                    ch.Skip(n);
-                    if (n < static_cast<std::size_t>(iw)) {
-                        truncated = true;
-                        break;
-                    }
-                }
-            } else {
-                make = false;  // compressed with a method we do not read
-            }
-        }
+        if (make && byte >= 0 && len >= 2 &&
+            !DecodeChannel(ByteReader(r.Here(), len), dib.get(), byte, make))
+            truncated = true;
         r.Seek(start + len);
         if (truncated) break;
     }
@@ -156,43 +188,64 @@ LayerResult ReadLayer(formats::ByteReader& r, const PsdLayerRecord& rec, DibPtr&
     return truncated ? LayerResult::Truncated : LayerResult::Object;
 }
 
+std::string Dimensions(std::int64_t w, std::int64_t h) {
+    return std::to_string(w) + " x " + std::to_string(h);
+}
+
+// The header, the two sections before the layers and the layer records.
+bool ReadLayerRecords(ByteReader& r, PsdHeader& h, std::vector<PsdLayerRecord>& records,
+                      Failure* failure) {
+    if (!ReadHeader(r, h, failure)) return false;
+    if (h.depth != 8) return Refuse(failure, "depth " + std::to_string(h.depth) + " bits");
+    if (h.mode != 3) return Refuse(failure, "colour mode " + std::to_string(h.mode));
+    if (!bytes::ImageSizeAllowed(h.width, h.height))
+        return Refuse(failure, "canvas " + Dimensions(h.width, h.height) + " beyond the limits");
+    if (!SkipSection(r)) return Refuse(failure, "colour mode data past the end of the file");
+    if (!SkipSection(r)) return Refuse(failure, "image resources past the end of the file");
+    std::uint32_t sectionLength, infoLength;
+    std::int16_t count;
+    if (!r.U32BE(sectionLength) || !r.U32BE(infoLength) || !r.I16BE(count))
+        return Refuse(failure, "layer section cut short");
+    const int layers = std::abs(static_cast<int>(count));
+    // Each record takes at least 34 bytes: no allocation for counts the file cannot hold.
+    if (static_cast<std::size_t>(layers) * 34 > r.Remaining())
+        return Refuse(failure, std::to_string(layers) + " layers past the end of the file");
+    records.resize(static_cast<std::size_t>(layers));
+    for (std::size_t i = 0; i < records.size(); ++i)
+        if (!ReadRecord(r, records[i]))
+            return Refuse(failure, "layer " + std::to_string(i + 1) + ": record cut short");
+    return true;
+}
+
 bool ReadLayers(CPicture& picture, const std::uint8_t* data, std::size_t size,
-                ProgressSink* progress) {
-    formats::ByteReader r(data, size);
+                ProgressSink* progress, Failure* failure) {
+    ByteReader r(data, size);
     PsdHeader h;
-    if (!ReadHeader(r, h) || h.depth != 8 || h.mode != 3) return false;
-    if (!formats::ImageSizeAllowed(h.width, h.height)) return false;
-    if (!SkipSection(r) || !SkipSection(r)) return false;
+    std::vector<PsdLayerRecord> records;
+    if (!ReadLayerRecords(r, h, records, failure)) return false;
     picture.canvasWidth = static_cast<std::int32_t>(h.width);
     picture.canvasHeight = static_cast<std::int32_t>(h.height);
 
-    std::uint32_t sectionLength, infoLength;
-    std::int16_t count;
-    if (!r.U32BE(sectionLength) || !r.U32BE(infoLength) || !r.I16BE(count)) return false;
-    const int layers = std::abs(static_cast<int>(count));
-    std::vector<PsdLayerRecord> records;
-    // Each record takes at least 34 bytes: no allocation for counts the file cannot hold.
-    if (static_cast<std::size_t>(layers) * 34 > r.Remaining()) return false;
-    records.resize(static_cast<std::size_t>(layers));
-    for (PsdLayerRecord& rec : records)
-        if (!ReadRecord(r, rec)) return false;
-
-    formats::PixelBudget budget;
+    bytes::PixelBudget budget;
     bool limitExceeded = false;
     for (std::size_t i = 0; i < records.size(); ++i) {
         const PsdLayerRecord& rec = records[i];
+        const std::string layer = "layer " + std::to_string(i + 1) + ": ";
         DibPtr dib;
         const LayerResult result = ReadLayer(r, rec, dib, budget, limitExceeded);
-        if (limitExceeded) return false;
+        if (limitExceeded)
+            return Refuse(failure, layer +
+                                       Dimensions(std::int64_t{rec.right} - rec.left,
+                                                  std::int64_t{rec.bottom} - rec.top) +
+                                       " beyond the limits or its channel data");
         if (dib) {
             std::int64_t x = rec.left, y = rec.top;
             if (x >= h.width) x = 0;
             if (y >= h.height) y = 0;
-            if (!formats::PositionAllowed(x, y)) return false;
-            auto buffer = MakeRef<CPixelBuffer>();
-            buffer->SetDib(std::move(dib));
-            auto object = MakeRef<CImageObject>();
-            object->SetBuffer(buffer.get());
+            if (!bytes::PositionAllowed(x, y))
+                return Refuse(failure, layer + "position " + std::to_string(x) + ", " +
+                                           std::to_string(y) + " beyond the limits");
+            RefPtr<CImageObject> object = MakeImageObject(std::move(dib));
             object->SetPosition(static_cast<std::int32_t>(x), static_cast<std::int32_t>(y));
             object->SetVisible(rec.visible);
             object->SetTransparency(static_cast<std::uint8_t>(255 - rec.opacity));
@@ -207,54 +260,56 @@ bool ReadLayers(CPicture& picture, const std::uint8_t* data, std::size_t size,
 
 }  // namespace
 
-int ProbePsdMemory(const std::uint8_t* data, std::size_t size) {
-    formats::ByteReader r(data, size);
-    std::uint16_t version, channels, mode;
-    if (!r.Tag("8BPS") || !r.U16BE(version) || version != 1 || !r.Skip(6) || !r.U16BE(channels) ||
-        channels > 24)
-        return 0;
-    if (!r.Skip(10) || !r.U16BE(mode)) return 1;
-    if (mode != 3) return 1;
+PsdKind ProbePsdMemory(const std::uint8_t* data, std::size_t size, Failure* failure) {
+    ByteReader r(data, size);
+    std::uint16_t channels, mode;
+    if (!ReadSignature(r, channels, failure)) return PsdKind::NotReadable;
+    if (!r.Skip(10) || !r.U16BE(mode)) return PsdKind::Flat;
+    if (mode != 3) return PsdKind::Flat;
     std::uint32_t sectionLength;
     if (!SkipSection(r) || !SkipSection(r) || !r.U32BE(sectionLength) || sectionLength == 0)
-        return 1;
+        return PsdKind::Flat;
     std::int16_t count;
-    if (!r.Skip(4) || !r.I16BE(count)) return 1;
-    return std::abs(static_cast<int>(count)) >= 2 ? 2 : 1;
+    if (!r.Skip(4) || !r.I16BE(count)) return PsdKind::Flat;
+    return std::abs(static_cast<int>(count)) >= 2 ? PsdKind::Layered : PsdKind::Flat;
 }
 
-int ProbePsd(const std::string& path) {
-    std::vector<std::uint8_t> bytes;
-    if (!ReadWholeFile(path, bytes)) return 0;
-    return ProbePsdMemory(bytes.data(), bytes.size());
+PsdKind ProbePsd(const std::string& path, Failure* failure) {
+    return ReadFileWith(
+        path, [&](const std::uint8_t* d, std::size_t n) { return ProbePsdMemory(d, n, failure); },
+        failure);
 }
 
 bool ReadLayeredPsdMemory(CPicture& picture, const std::uint8_t* data, std::size_t size,
-                          ProgressSink* progress) {
-    if (ReadLayers(picture, data, size, progress)) return true;
+                          ProgressSink* progress, Failure* failure) {
+    if (ReadLayers(picture, data, size, progress, failure)) return true;
     picture.Reset();
     return false;
 }
 
-bool ReadLayeredPsd(CPicture& picture, const std::string& path, ProgressSink* progress) {
-    std::vector<std::uint8_t> bytes;
-    if (!ReadWholeFile(path, bytes)) return false;
-    return ReadLayeredPsdMemory(picture, bytes.data(), bytes.size(), progress);
+bool ReadLayeredPsd(CPicture& picture, const std::string& path, ProgressSink* progress,
+                    Failure* failure) {
+    return ReadFileWith(
+        path,
+        [&](const std::uint8_t* d, std::size_t n) {
+            return ReadLayeredPsdMemory(picture, d, n, progress, failure);
+        },
+        failure);
 }
 
 PsdOpenResult OpenPsdFile(CPicture& picture, const std::string& path, PsdOpenSettings& settings,
                           PsdOpenChoice* choice, PsdCompositeLoader composite,
-                          ProgressSink* progress) {
-    const int kind = ProbePsd(path);
-    if (kind == 0) return PsdOpenResult::Failed;
-    if (kind == 2) {
+                          ProgressSink* progress, Failure* failure) {
+    const PsdKind kind = ProbePsd(path, failure);
+    if (kind == PsdKind::NotReadable) return PsdOpenResult::Failed;
+    if (kind == PsdKind::Layered) {
         if (settings.showPsdOpenFashionTip && choice) {
             PsdOpenSettings answer = settings;
             if (choice->Ask(answer)) settings = answer;
         }
         if (settings.psdOpenFashion != 1)
-            return ReadLayeredPsd(picture, path, progress) ? PsdOpenResult::Layers
-                                                           : PsdOpenResult::Failed;
+            return ReadLayeredPsd(picture, path, progress, failure) ? PsdOpenResult::Layers
+                                                                    : PsdOpenResult::Failed;
     }
     if (!composite) return PsdOpenResult::Failed;
     DibPtr dib = composite(path, progress);
@@ -267,11 +322,7 @@ PsdOpenResult OpenPsdFile(CPicture& picture, const std::string& path, PsdOpenSet
     picture.gifTransparentIndex = 0;
     picture.canvasWidth = DibWidth(dib.get());
     picture.canvasHeight = DibHeight(dib.get());
-    auto buffer = MakeRef<CPixelBuffer>();
-    buffer->SetDib(std::move(dib));
-    auto object = MakeRef<CImageObject>();
-    object->SetBuffer(buffer.get());
-    picture.objects.AddTail(object.get());
+    picture.objects.AddTail(MakeImageObject(std::move(dib)).get());
     return PsdOpenResult::Composite;
 }
 

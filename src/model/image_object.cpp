@@ -4,6 +4,15 @@ namespace mirabel {
 
 CImageObject::~CImageObject() { SetBuffer(nullptr); }
 
+RefPtr<CImageObject> MakeImageObject(DibPtr dib, std::string name) {
+    auto buffer = MakeRef<CPixelBuffer>();
+    buffer->SetDib(std::move(dib));
+    buffer->SetName(std::move(name));
+    auto object = MakeRef<CImageObject>();
+    object->SetBuffer(buffer.get());
+    return object;
+}
+
 void CImageObject::SetBuffer(CPixelBuffer* buffer) {
     if (buffer) buffer->AddRef();
     if (buffer_) buffer_->Release();

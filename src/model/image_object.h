@@ -3,7 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
+#include "dib/dib.h"
 #include "dib/geometry.h"
 #include "model/pixel_buffer.h"
 #include "model/ref_object.h"
@@ -56,5 +58,9 @@ private:
     std::uint32_t visible_ = 0;
     std::uint32_t transparency_ = 0;
 };
+
+// Makes an object from a block: a new hidden, unlocked, opaque object at (0, 0) whose new buffer
+// holds dib and name. The caller places it and sets the flags its source records.
+RefPtr<CImageObject> MakeImageObject(DibPtr dib, std::string name = {});
 
 }  // namespace mirabel

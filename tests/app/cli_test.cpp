@@ -202,7 +202,8 @@ TEST(CommandLineProgram, ReportsFailuresWithTheProgramsMessages) {
     const std::string missing = dir.File("missing.png");
     ProgramRun r = RunProgram(dir, "--export \"" + dir.File("o.png") + "\" \"" + missing + "\"");
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "Load file " + missing + " fail!\n");
+    // The program's message, then why: the reason of the failing step.
+    EXPECT_EQ(r.err, "Load file " + missing + " fail! (cannot open: No such file or directory)\n");
     EXPECT_FALSE(std::filesystem::exists(dir.File("o.png")));
 
     DibPtr src = test::MakeTestDib(24);
@@ -211,7 +212,7 @@ TEST(CommandLineProgram, ReportsFailuresWithTheProgramsMessages) {
     const std::string bad = dir.File("o.unknown");
     r = RunProgram(dir, "--export \"" + bad + "\" \"" + in + "\"");
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "Save to file " + bad + " fail!\n");
+    EXPECT_EQ(r.err, "Save to file " + bad + " fail! (no writer for the extension \"UNKNOWN\")\n");
 
     r = RunProgram(dir, "--export \"" + dir.File("x.png") + "\" --jpg-quality 500 \"" + in + "\"");
     EXPECT_EQ(r.status, 2);

@@ -3,7 +3,6 @@
 #include <chrono>
 #include <random>
 
-#include "formats/packbits.h"
 #include "formats/psd.h"
 #include "platform/bytes/packbits.h"
 #include "support/formats_test_support.h"

@@ -20,6 +20,7 @@ struct ShownMessage {
     std::string text;
     std::string caption;
     MessageIcon icon;
+    std::string informative = {};  // the text under the message, empty when none
 };
 
 // Keeps every progress report.
@@ -51,8 +52,8 @@ public:
     bool resizeKeep = false;
 
     MessageAnswer MessageBox(const std::string& text, const std::string& caption, MessageIcon icon,
-                             MessageButtons) override {
-        messages.push_back({text, caption, icon});
+                             MessageButtons, const std::string& informative = {}) override {
+        messages.push_back({text, caption, icon, informative});
         return MessageAnswer::Ok;
     }
     bool AskNewImage(AppSettings& settings) override {

@@ -22,6 +22,7 @@
 #include "platform/codec/image.h"
 #include "platform/framework/command_ids.h"
 #include "platform/framework/command_table.h"
+#include "platform/services/failure.h"
 #include "platform/settings/settings.h"
 #include "platform/transform/transform.h"
 
@@ -121,40 +122,40 @@ bool AskExport(const ExportCommandDef& c, const CPicture& picture, AppSettings& 
 
 // The writer of each command, with the options as the settings now hold them.
 bool WriteExport(ExportFormat format, const CPicture& picture, const AppSettings& s,
-                 const Chosen& chosen, ProgressSink* progress) {
+                 const Chosen& chosen, ProgressSink* progress, Failure* failure) {
     const std::string path = chosen.path.toStdString();
     const Point defaultHotSpot = InitialHotSpot(picture.canvasWidth, picture.canvasHeight);
     switch (format) {
         case ExportFormat::Jpg:
             return SaveWithCodec(picture, path,
                                  CodecFlags(path, static_cast<std::uint32_t>(s.JPGQuality), s),
-                                 defaultHotSpot, progress, Background(s));
+                                 defaultHotSpot, progress, Background(s), failure);
         case ExportFormat::Gif:
-            return WriteGifFile(picture, path, s.Interlace != 0, ReduceForGif, progress);
+            return WriteGifFile(picture, path, s.Interlace != 0, ReduceForGif, progress, failure);
         case ExportFormat::Png:
         case ExportFormat::Pcx:
             return SaveWithCodec(picture, path, CodecFlags(path, 85, s), defaultHotSpot, progress,
-                                 Background(s));
+                                 Background(s), failure);
         case ExportFormat::Tiff:
             return SaveWithCodec(picture, path,
                                  CodecFlags(path, static_cast<std::uint32_t>(s.TIFFEncodeMode), s),
-                                 defaultHotSpot, progress, Background(s));
+                                 defaultHotSpot, progress, Background(s), failure);
         case ExportFormat::Tga: {
             const std::uint32_t flags =
                 (s.TGAEncodingRLE ? 1u : 0u) | (s.BottomUpOrientation ? 2u : 0u);
             return SaveWithCodec(picture, path, CodecFlags(path, flags, s), defaultHotSpot,
-                                 progress, Background(s));
+                                 progress, Background(s), failure);
         }
         case ExportFormat::Ico:
-            return WriteIconFile(picture, path, true, 0, progress);
+            return WriteIconFile(picture, path, true, 0, progress, failure);
         case ExportFormat::Cur:
-            return WriteIconFile(picture, path, false, HotSpotValue(chosen.hotSpot), progress);
+            return WriteIconFile(picture, path, false, HotSpotValue(chosen.hotSpot), progress, failure);
         case ExportFormat::Ani:
-            return WriteAnimatedCursorFile(picture, path, HotSpotValue(chosen.hotSpot), progress);
+            return WriteAnimatedCursorFile(picture, path, HotSpotValue(chosen.hotSpot), progress, failure);
         case ExportFormat::Psd:
-            return WriteLayeredPsd(picture, path, Background(s), progress);
+            return WriteLayeredPsd(picture, path, Background(s), progress, failure);
         case ExportFormat::Bmp:
-            return SaveBmp(picture, path, chosen.bmpColors, progress, Background(s));
+            return SaveBmp(picture, path, chosen.bmpColors, progress, Background(s), failure);
     }
     return false;
 }
@@ -203,11 +204,12 @@ void RunExportCommand(const ExportCommandDef& command, CMirabelDoc& document, QW
     ProgressSink* progress =
         ui ? ui->BeginProgress(QStringLiteral("Saving file ") + QFileInfo(chosen.path).fileName())
            : nullptr;
-    const bool ok = WriteExport(command.format, document, *settings, chosen, progress);
+    Failure failure;
+    const bool ok = WriteExport(command.format, document, *settings, chosen, progress, &failure);
     if (ui) ui->EndProgress();
     if (!ok && ui)
         ui->MessageBox(QStringLiteral("Save to file %1 fail!").arg(chosen.path).toStdString(),
-                       "Error", MessageIcon::Error, MessageButtons::Ok);
+                       "Error", MessageIcon::Error, MessageButtons::Ok, failure.Reason());
 }
 
 void RegisterExportCommands(CommandTable& commands, std::function<CMirabelDoc*()> activeDocument,

@@ -94,6 +94,17 @@ public:
     std::int32_t I32LE() { return static_cast<std::int32_t>(U32LE()); }
     std::int32_t I32BE() { return static_cast<std::int32_t>(U32BE()); }
 
+    // The same fields into a variable, true while nothing failed, for parsers that test each
+    // field as they go (if (!r.U16LE(count)) ...).
+    bool U8(std::uint8_t& v) { return (v = U8()), ok_; }
+    bool U16LE(std::uint16_t& v) { return (v = U16LE()), ok_; }
+    bool U32LE(std::uint32_t& v) { return (v = U32LE()), ok_; }
+    bool U16BE(std::uint16_t& v) { return (v = U16BE()), ok_; }
+    bool U32BE(std::uint32_t& v) { return (v = U32BE()), ok_; }
+    bool I16BE(std::int16_t& v) { return (v = I16BE()), ok_; }
+    bool I32BE(std::int32_t& v) { return (v = I32BE()), ok_; }
+    bool I32LE(std::int32_t& v) { return (v = I32LE()), ok_; }
+
     // Copies n bytes out; fails (nothing copied) when fewer remain.
     bool Bytes(void* out, std::size_t n) {
         if (!Has(n)) return Short();
@@ -110,6 +121,11 @@ public:
         pos_ += 4;
         return true;
     }
+    // SkipTag, Here and Pos under the names the PSD record tests use.
+    bool Tag(const char (&tag)[5]) { return SkipTag(tag); }
+    const std::uint8_t* Current() const { return Here(); }
+    std::size_t Position() const { return Pos(); }
+
     // Reads a four-byte tag that must equal tag; fails the read naming the tag otherwise.
     bool ExpectTag(const char (&tag)[5]) {
         if (SkipTag(tag)) return true;

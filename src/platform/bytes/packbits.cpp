@@ -1,6 +1,8 @@
 #include "platform/bytes/packbits.h"
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace mirabel {
 
@@ -66,6 +68,34 @@ bool PackBitsDecodeRow(const std::uint8_t** in, const std::uint8_t* end, std::ui
         }
     }
     *in = p;
+    return true;
+}
+
+int EncodePackBits(const std::uint8_t* source, int bitsPerPixel, int count,
+                   std::uint8_t* destination) {
+    if (count <= 0) return 0;
+    const auto step = static_cast<std::size_t>(std::max(1, bitsPerPixel / 8));
+    return static_cast<int>(
+        PackBitsEncodeRow(source, step, static_cast<std::size_t>(count), destination));
+}
+
+bool DecodePackBitsChannel(bytes::ByteReader& in, int width, int rows, int bytesPerPixel,
+                           std::uint8_t* firstByte, std::ptrdiff_t rowStep, bool discard) {
+    if (width <= 0 || rows <= 0) return true;
+    const auto w = static_cast<std::size_t>(width);
+    std::vector<std::uint8_t> scratch(discard ? w : 0);
+    const std::uint8_t* p = in.Here();
+    const std::uint8_t* end = in.Data() + in.Size();
+    std::uint8_t* row = firstByte;
+    for (int y = 0; y < rows; ++y, row += discard ? 0 : rowStep) {
+        std::uint8_t* dst = discard ? scratch.data() : row;
+        const std::size_t step = discard ? 1 : static_cast<std::size_t>(bytesPerPixel);
+        if (!PackBitsDecodeRow(&p, end, dst, step, w)) {
+            in.Fail("run-length data cut short");
+            return false;
+        }
+    }
+    in.Skip(static_cast<std::size_t>(p - in.Here()));
     return true;
 }
 

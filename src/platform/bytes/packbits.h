@@ -1,9 +1,13 @@
-// PackBits rows as the native format stores them: each row of one channel is packed on its own,
-// so that no run crosses the end of a row.
+// PackBits rows, the one implementation behind the native format's planes and the PSD channels:
+// each row of one channel is packed on its own, so that no run crosses the end of a row. A signed
+// control byte n: 0..127 for n + 1 literal bytes, -1..-127 for the next byte repeated 1 - n
+// times, -128 for nothing.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+
+#include "platform/bytes/byte_reader.h"
 
 namespace mirabel {
 
@@ -29,5 +33,18 @@ std::size_t PackBitsEncodeRow(const std::uint8_t* samples, std::size_t step, std
 // the row is complete.
 bool PackBitsDecodeRow(const std::uint8_t** in, const std::uint8_t* end, std::uint8_t* dst,
                        std::size_t step, std::size_t width);
+
+// The PSD writer's and reader's entry points, in their units.
+// Packs count samples taken every bitsPerPixel / 8 bytes from source (PackBitsEncodeRow);
+// destination holds at least 2 x count bytes. Returns the packed size.
+int EncodePackBits(const std::uint8_t* source, int bitsPerPixel, int count,
+                   std::uint8_t* destination);
+
+// Unpacks `rows` rows of width samples each from the reader's position into every
+// bytesPerPixel-th byte from firstByte (the top row), stepping rowStep bytes from one row to
+// the next; with discard set it only consumes the data. False (and the reader failed) when the
+// input ends before the last row is complete; the rows decoded up to there are kept.
+bool DecodePackBitsChannel(bytes::ByteReader& in, int width, int rows, int bytesPerPixel,
+                           std::uint8_t* firstByte, std::ptrdiff_t rowStep, bool discard);
 
 }  // namespace mirabel

@@ -25,15 +25,14 @@ std::string SystemReason(const char* what) {
 }
 
 DibPtr LoadWith(Decoder decode, const std::string& path, ProgressSink* progress, Failure* failure) {
-    std::vector<std::uint8_t> bytes;
-    errno = 0;
+    const auto read = [&](const std::uint8_t* data, std::size_t size) {
+        ReportProgress(progress, 0);
+        DibPtr dib = decode(data, size, progress, failure);
+        if (dib) ReportProgress(progress, 100);
+        return dib;
+    };
     // No supported file of an image within the pixel limit needs more than 2 GiB.
-    if (!ReadWholeFile(path, bytes, std::uint64_t{2} << 30))
-        return Fail(failure, SystemReason("cannot open: ")), nullptr;
-    ReportProgress(progress, 0);
-    DibPtr dib = decode(bytes.data(), bytes.size(), progress, failure);
-    if (dib) ReportProgress(progress, 100);
-    return dib;
+    return ReadFileWith(path, read, failure, std::uint64_t{2} << 30);
 }
 
 // Writes the encoded bytes over path through a temporary file.

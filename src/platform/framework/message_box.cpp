@@ -11,10 +11,11 @@ QString AppTitle() {
 }
 
 MessageAnswer AppMessageBox(const QString& text, const QString& caption, MessageIcon icon,
-                            MessageButtons buttons, QWidget* parent) {
+                            MessageButtons buttons, QWidget* parent, const QString& informative) {
     QMessageBox box(parent ? parent : QApplication::activeWindow());
     box.setWindowTitle(caption.isEmpty() ? AppTitle() : caption);
     box.setText(text);
+    if (!informative.isEmpty()) box.setInformativeText(informative);
     switch (icon) {
         case MessageIcon::None:
             box.setIcon(QMessageBox::NoIcon);
@@ -59,9 +60,10 @@ MessageAnswer AppMessageBox(const QString& text, const QString& caption, Message
 }
 
 MessageAnswer QtUiServices::MessageBox(const std::string& text, const std::string& caption,
-                                       MessageIcon icon, MessageButtons buttons) {
+                                       MessageIcon icon, MessageButtons buttons,
+                                       const std::string& informative) {
     return AppMessageBox(QString::fromStdString(text), QString::fromStdString(caption), icon,
-                         buttons);
+                         buttons, nullptr, QString::fromStdString(informative));
 }
 
 }  // namespace mirabel

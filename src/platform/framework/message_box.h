@@ -15,12 +15,13 @@ QString AppTitle();
 
 MessageAnswer AppMessageBox(const QString& text, const QString& caption = QString(),
                             MessageIcon icon = MessageIcon::Information,
-                            MessageButtons buttons = MessageButtons::Ok, QWidget* parent = nullptr);
+                            MessageButtons buttons = MessageButtons::Ok, QWidget* parent = nullptr,
+                            const QString& informative = QString());
 
 class QtUiServices : public UiServices {
 public:
     MessageAnswer MessageBox(const std::string& text, const std::string& caption, MessageIcon icon,
-                             MessageButtons buttons) override;
+                             MessageButtons buttons, const std::string& informative = {}) override;
 };
 
 }  // namespace mirabel

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <limits>
 #include <new>
 
@@ -12,21 +13,32 @@ namespace mirabel {
 
 bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& out,
                    std::uint64_t maxBytes) {
+    return ReadWholeFile(path, out, maxBytes, nullptr);
+}
+
+bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& out, std::uint64_t maxBytes,
+                   Failure* failure) {
     out.clear();
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
+    if (fd < 0) return Fail(failure, "cannot open: " + ErrnoText());
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
-        static_cast<std::uint64_t>(st.st_size) > maxBytes ||
-        static_cast<std::uint64_t>(st.st_size) > std::numeric_limits<std::size_t>::max() / 2) {
+    const char* refused = nullptr;
+    if (::fstat(fd, &st) != 0)
+        refused = "cannot open: cannot read the file's size";
+    else if (!S_ISREG(st.st_mode))
+        refused = "cannot open: not a regular file";
+    else if (static_cast<std::uint64_t>(st.st_size) > maxBytes ||
+             static_cast<std::uint64_t>(st.st_size) > std::numeric_limits<std::size_t>::max() / 2)
+        refused = "cannot open: file too large";
+    if (refused) {
         ::close(fd);
-        return false;
+        return Fail(failure, refused);
     }
     try {
         out.resize(static_cast<std::size_t>(st.st_size));
     } catch (const std::bad_alloc&) {
         ::close(fd);
-        return false;
+        return Fail(failure, "cannot open: not enough memory to hold the file");
     }
     std::size_t done = 0;
     while (done < out.size()) {
@@ -121,8 +133,18 @@ bool ReplacingFile::Commit() {
 }
 
 bool WriteFileReplacing(const std::string& path, const std::uint8_t* data, std::size_t size) {
-    ReplacingFile file(path);
-    return file.IsOpen() && file.Write(data, size) && file.Commit();
+    return WriteFileReplacing(path, data, size, nullptr);
 }
+
+bool WriteFileReplacing(const std::string& path, const std::uint8_t* data, std::size_t size,
+                        Failure* failure) {
+    ReplacingFile file(path);
+    if (!file.IsOpen()) return Fail(failure, "cannot create: " + ErrnoText());
+    if (!file.Write(data, size)) return Fail(failure, "cannot write: " + ErrnoText());
+    if (!file.Commit()) return Fail(failure, "cannot write: " + ErrnoText());
+    return true;
+}
+
+std::string ErrnoText() { return errno ? std::strerror(errno) : "unknown error"; }
 
 }  // namespace mirabel

@@ -9,12 +9,29 @@
 #include <string>
 #include <vector>
 
+#include "platform/services/failure.h"
+
 namespace mirabel {
 
 // Reads a whole regular file; false when it cannot be opened, is not a regular file, or cannot
-// be held in memory.
+// be held in memory. The second form says why ("cannot open: No such file or directory").
 bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& out,
                    std::uint64_t maxBytes = UINT64_MAX);
+bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& out, std::uint64_t maxBytes,
+                   Failure* failure);
+
+// Reads a whole file and hands its bytes to read(data, size), a reader of bytes in memory, and
+// returns what it returns: every file reader is its memory reader behind this one call. When
+// the file cannot be read, read is not called, the failure gets the reason and the result is
+// the empty value of read's type (false, null, the first enumerator).
+template <typename Read>
+auto ReadFileWith(const std::string& path, Read&& read, Failure* failure = nullptr,
+                  std::uint64_t maxBytes = UINT64_MAX)
+    -> decltype(read(static_cast<const std::uint8_t*>(nullptr), std::size_t{})) {
+    std::vector<std::uint8_t> bytes;
+    if (!ReadWholeFile(path, bytes, maxBytes, failure)) return {};
+    return read(static_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+}
 
 // A temporary file beside its target ("." + name + random suffix, in the same folder so the
 // final rename replaces the target in one step). Commit makes it the target; otherwise the
@@ -47,10 +64,16 @@ private:
     bool committed_ = false;
 };
 
-// Writes bytes through a ReplacingFile.
+// Writes bytes through a ReplacingFile; the failure, when given, gets the system's reason.
 bool WriteFileReplacing(const std::string& path, const std::uint8_t* data, std::size_t size);
-inline bool WriteFileReplacing(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-    return WriteFileReplacing(path, bytes.data(), bytes.size());
+bool WriteFileReplacing(const std::string& path, const std::uint8_t* data, std::size_t size,
+                        Failure* failure);
+inline bool WriteFileReplacing(const std::string& path, const std::vector<std::uint8_t>& bytes,
+                               Failure* failure = nullptr) {
+    return WriteFileReplacing(path, bytes.data(), bytes.size(), failure);
 }
+
+// The text of the last system error (errno), for failure reasons.
+std::string ErrnoText();
 
 }  // namespace mirabel

@@ -14,9 +14,11 @@ enum class MessageAnswer { Ok, Cancel, Yes, No };
 class UiServices {
 public:
     virtual ~UiServices() = default;
-    // A message box; caption empty means the application title.
+    // A message box; caption empty means the application title. informative, when not empty,
+    // is shown under the text (why a file did not open, say).
     virtual MessageAnswer MessageBox(const std::string& text, const std::string& caption,
-                                     MessageIcon icon, MessageButtons buttons) = 0;
+                                     MessageIcon icon, MessageButtons buttons,
+                                     const std::string& informative = {}) = 0;
 };
 
 }  // namespace mirabel

@@ -271,6 +271,7 @@ TEST_F(ExportCommandsTest, AFailedWriteShowsItsMessageAndKeepsTheOldFile) {
     EXPECT_EQ(env.ui.messages[0].text, "Save to file " + old + " fail!");
     EXPECT_EQ(env.ui.messages[0].caption, "Error");
     EXPECT_EQ(env.ui.messages[0].icon, MessageIcon::Error);
+    EXPECT_EQ(env.ui.messages[0].informative, "the canvas is empty or too large to draw");
     EXPECT_EQ(test::ReadBytes(old), (std::vector<std::uint8_t>{1, 2, 3, 4}));
     EXPECT_EQ(env.ui.openProgress, 0);
 }

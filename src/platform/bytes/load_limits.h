@@ -1,13 +1,15 @@
 // What a file may ask of the picture: every image and the canvas positive and at most 2^28
 // pixels, all images of one file together at most 2^30 pixels, positions within +-2^30. The
-// checks run on header values, before anything is allocated.
+// checks run on header values, before anything is allocated. Every reader of the program's own
+// formats and the native format share these numbers.
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "dib/dib.h"
 
-namespace mirabel::formats {
+namespace mirabel::bytes {
 
 inline constexpr std::int64_t kMaxFilePixels = std::int64_t{1} << 30;
 inline constexpr std::int64_t kMaxPosition = std::int64_t{1} << 30;
@@ -15,6 +17,16 @@ inline constexpr std::int64_t kMaxPosition = std::int64_t{1} << 30;
 inline bool ImageSizeAllowed(std::int64_t width, std::int64_t height) {
     return width > 0 && height > 0 && width <= kMaxImagePixels && height <= kMaxImagePixels &&
            width * height <= kMaxImagePixels;
+}
+
+// Why ImageSizeAllowed refuses a size, in the words of a failure reason ("width 0",
+// "70000 x 70000 pixels beyond the limit of 268435456"); empty when it is allowed.
+inline std::string SizeProblem(std::int64_t width, std::int64_t height) {
+    if (width <= 0) return "width " + std::to_string(width);
+    if (height <= 0) return "height " + std::to_string(height);
+    if (ImageSizeAllowed(width, height)) return {};
+    return std::to_string(width) + " x " + std::to_string(height) + " pixels beyond the limit of " +
+           std::to_string(kMaxImagePixels);
 }
 
 inline bool PositionAllowed(std::int64_t x, std::int64_t y) {
@@ -32,9 +44,15 @@ public:
         return true;
     }
     std::int64_t Used() const { return used_; }
+    // Why Take refuses a size (SizeProblem, or the file's total); empty when it would not.
+    std::string Problem(std::int64_t width, std::int64_t height) const {
+        std::string size = SizeProblem(width, height);
+        if (!size.empty() || used_ + width * height <= kMaxFilePixels) return size;
+        return "images together beyond the limit of " + std::to_string(kMaxFilePixels) + " pixels";
+    }
 
 private:
     std::int64_t used_ = 0;
 };
 
-}  // namespace mirabel::formats
+}  // namespace mirabel::bytes

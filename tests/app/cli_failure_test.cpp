@@ -1,0 +1,68 @@
+// The command line's error lines keep the program's messages and append the reason the reader or
+// writer gave.
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "support/formats_test_support.h"
+
+namespace mirabel {
+namespace {
+
+using test::TempDir;
+
+struct ProgramRun {
+    int status = -1;
+    std::string err;
+};
+
+ProgramRun RunProgram(const TempDir& dir, const std::string& args) {
+    const std::string err = dir.File("stderr.txt");
+    const std::string cmd = "XDG_CONFIG_HOME=\"" + dir.File("config") + "\" \"" +
+                            std::string(MIRABEL_CLI_PATH) + "\" " + args + " >/dev/null 2>\"" +
+                            err + "\"";
+    ProgramRun r;
+    const int raw = std::system(cmd.c_str());
+    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    const auto e = test::ReadBytes(err);
+    r.err.assign(e.begin(), e.end());
+    return r;
+}
+
+TEST(CommandLineFailure, ErrorLinesCarryTheReason) {
+    TempDir dir;
+    const std::string broken = dir.File("broken.mrb");
+    test::WriteBytes(broken, {'M', 'R', 'B', ' ', '2', '0', '0', '0', 0, 0});
+    const std::string missing = dir.File("missing.gif");
+    const std::string out = dir.File("o.png");
+    const struct {
+        std::string input, line;
+    } loads[] = {
+        {broken, "Load file " + broken + " fail! (MRB: header cut short)\n"},
+        {missing, "Load file " + missing + " fail! (cannot open: No such file or directory)\n"},
+    };
+    for (const auto& c : loads) {
+        const ProgramRun r = RunProgram(dir, "--export \"" + out + "\" \"" + c.input + "\"");
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, c.line);
+    }
+
+    // A good native file, saved where no folder is.
+    test::Bytes good;
+    good.str("MRB 2000").u32(0).u32(0).u32(4).u32(4).zeros(8).u32(0);  // no objects
+    const std::string in = dir.File("empty.mrb");
+    test::WriteBytes(in, good.b);
+    for (const char* name : {"no/such/a.mrb", "no/such/a.psd"}) {
+        const std::string target = dir.File(name);
+        const ProgramRun r = RunProgram(dir, "--export \"" + target + "\" \"" + in + "\"");
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err,
+                  "Save to file " + target + " fail! (cannot create: No such file or directory)\n");
+    }
+}
+
+}  // namespace
+}  // namespace mirabel
