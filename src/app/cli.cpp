@@ -120,12 +120,109 @@ bool IsCommandLineRequest(const std::vector<std::string>& args) {
     return false;
 }
 
+namespace {
+
+// What the arguments said before their combination is checked.
+struct ScannedArguments {
+    bool haveExport = false, haveInfo = false;
+    std::vector<std::string> positional;
+};
+
+enum class OptionValue { Applied, Invalid, Unknown };
+
+// One option that sets a field of the export options.
+OptionValue ParseExportOption(const std::string& a, const std::string& v, ExportOptions& o) {
+    long long n = 0;
+    bool ok = true;
+    if (a == "--background") {
+        ok = v.size() == 6 && v.find_first_not_of("0123456789abcdefABCDEF") == std::string::npos;
+        if (ok) {
+            const auto rgb = static_cast<std::uint32_t>(std::stoul(v, nullptr, 16));
+            o.backgroundColor = ((rgb & 0xFF) << 16) | (rgb & 0xFF00) | (rgb >> 16);
+        }
+    } else if (a == "--jpg-quality") {
+        ok = ParseInt(v, 0, 100, n);
+        o.jpgQuality = static_cast<int>(n);
+    } else if (a == "--tiff-compression") {
+        ok = ParseInt(v, 1, 32946, n) &&
+             (n == 1 || n == 3 || n == 4 || n == 5 || n == 7 || n == 8 || n == 32946);
+        o.tiffEncodeMode = static_cast<std::uint32_t>(n);
+    } else if (a == "--tga-rle") {
+        ok = ParseFlag(v, o.tgaEncodingRle);
+    } else if (a == "--tga-bottom-up") {
+        ok = ParseFlag(v, o.bottomUpOrientation);
+    } else if (a == "--bmp-colors") {
+        ok = ParseInt(v, 0, 6, n);
+        o.bmpColors = static_cast<BmpColors>(n);
+    } else if (a == "--interlace") {
+        ok = ParseFlag(v, o.interlace);
+    } else if (a == "--hotspot") {
+        const std::size_t comma = v.find(',');
+        long long x = 0, y = 0;
+        ok = comma != std::string::npos && ParseInt(v.substr(0, comma), 0, 65535, x) &&
+             ParseInt(v.substr(comma + 1), 0, 65535, y);
+        o.hotSpot = {static_cast<std::int32_t>(x), static_cast<std::int32_t>(y)};
+        o.hotSpotGiven = true;
+    } else {
+        return OptionValue::Unknown;
+    }
+    return ok ? OptionValue::Applied : OptionValue::Invalid;
+}
+
+// One long option with its value; false with the reason on bad usage.
+bool ParseOption(const std::string& a, const std::string& v, CliRequest& req,
+                 ScannedArguments& scanned, std::string& error) {
+    if (a == "--export") {
+        scanned.haveExport = true;
+        req.output = v;
+    } else if (a == "--info") {
+        scanned.haveInfo = true;
+        scanned.positional.push_back(v);
+    } else if (a == "--effect") {
+        std::optional<CliEffect> effect = ParseCliEffect(v, error);
+        if (!effect) return false;
+        req.effects.push_back(std::move(*effect));
+    } else {
+        switch (ParseExportOption(a, v, req.options)) {
+            case OptionValue::Applied:
+                break;
+            case OptionValue::Unknown:
+                error = "unknown option " + a;
+                return false;
+            case OptionValue::Invalid:
+                error = "invalid value for " + a + ": " + v;
+                return false;
+        }
+    }
+    return true;
+}
+
+// The mode and the input once every argument is read; false with the reason on bad usage.
+bool CompleteRequest(const ScannedArguments& scanned, CliRequest& req, std::string& error) {
+    if (scanned.haveExport == scanned.haveInfo) {
+        error = "give either --export OUTPUT or --info INPUT";
+        return false;
+    }
+    if (scanned.haveInfo && !req.effects.empty()) {
+        error = "--effect applies only with --export";
+        return false;
+    }
+    if (scanned.positional.size() != 1) {
+        error = scanned.positional.empty() ? "no input file" : "more than one input file";
+        return false;
+    }
+    req.mode = scanned.haveExport ? CliMode::Export : CliMode::Info;
+    req.input = scanned.positional.front();
+    return true;
+}
+
+}  // namespace
+
 std::optional<CliRequest> ParseCommandLine(const std::vector<std::string>& args, std::string& error,
                                            const ExportOptions& defaults) {
     CliRequest req;
     req.options = defaults;
-    bool haveExport = false, haveInfo = false;
-    std::vector<std::string> positional;
+    ScannedArguments scanned;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         if (a == "--help" || a == "-h") {
@@ -133,85 +230,21 @@ std::optional<CliRequest> ParseCommandLine(const std::vector<std::string>& args,
             return req;
         }
         if (a == "--") {
-            positional.insert(positional.end(), args.begin() + static_cast<long>(i) + 1,
-                              args.end());
+            scanned.positional.insert(scanned.positional.end(),
+                                      args.begin() + static_cast<long>(i) + 1, args.end());
             break;
         }
         if (a.size() < 2 || a[0] != '-' || a[1] != '-') {
-            positional.push_back(a);
+            scanned.positional.push_back(a);
             continue;
         }
         if (i + 1 >= args.size()) {
             error = "option " + a + " needs a value";
             return std::nullopt;
         }
-        const std::string& v = args[++i];
-        long long n = 0;
-        ExportOptions& o = req.options;
-        bool ok = true;
-        if (a == "--export") {
-            haveExport = true;
-            req.output = v;
-        } else if (a == "--info") {
-            haveInfo = true;
-            positional.push_back(v);
-        } else if (a == "--effect") {
-            std::optional<CliEffect> effect = ParseCliEffect(v, error);
-            if (!effect) return std::nullopt;
-            req.effects.push_back(std::move(*effect));
-        } else if (a == "--background") {
-            ok =
-                v.size() == 6 && v.find_first_not_of("0123456789abcdefABCDEF") == std::string::npos;
-            if (ok) {
-                const auto rgb = static_cast<std::uint32_t>(std::stoul(v, nullptr, 16));
-                o.backgroundColor = ((rgb & 0xFF) << 16) | (rgb & 0xFF00) | (rgb >> 16);
-            }
-        } else if (a == "--jpg-quality") {
-            ok = ParseInt(v, 0, 100, n);
-            o.jpgQuality = static_cast<int>(n);
-        } else if (a == "--tiff-compression") {
-            ok = ParseInt(v, 1, 32946, n) &&
-                 (n == 1 || n == 3 || n == 4 || n == 5 || n == 7 || n == 8 || n == 32946);
-            o.tiffEncodeMode = static_cast<std::uint32_t>(n);
-        } else if (a == "--tga-rle") {
-            ok = ParseFlag(v, o.tgaEncodingRle);
-        } else if (a == "--tga-bottom-up") {
-            ok = ParseFlag(v, o.bottomUpOrientation);
-        } else if (a == "--bmp-colors") {
-            ok = ParseInt(v, 0, 6, n);
-            o.bmpColors = static_cast<BmpColors>(n);
-        } else if (a == "--interlace") {
-            ok = ParseFlag(v, o.interlace);
-        } else if (a == "--hotspot") {
-            const std::size_t comma = v.find(',');
-            long long x = 0, y = 0;
-            ok = comma != std::string::npos && ParseInt(v.substr(0, comma), 0, 65535, x) &&
-                 ParseInt(v.substr(comma + 1), 0, 65535, y);
-            o.hotSpot = {static_cast<std::int32_t>(x), static_cast<std::int32_t>(y)};
-            o.hotSpotGiven = true;
-        } else {
-            error = "unknown option " + a;
-            return std::nullopt;
-        }
-        if (!ok) {
-            error = "invalid value for " + a + ": " + v;
-            return std::nullopt;
-        }
+        if (!ParseOption(a, args[++i], req, scanned, error)) return std::nullopt;
     }
-    if (haveExport == haveInfo) {
-        error = "give either --export OUTPUT or --info INPUT";
-        return std::nullopt;
-    }
-    if (haveInfo && !req.effects.empty()) {
-        error = "--effect applies only with --export";
-        return std::nullopt;
-    }
-    if (positional.size() != 1) {
-        error = positional.empty() ? "no input file" : "more than one input file";
-        return std::nullopt;
-    }
-    req.mode = haveExport ? CliMode::Export : CliMode::Info;
-    req.input = positional.front();
+    if (!CompleteRequest(scanned, req, error)) return std::nullopt;
     return req;
 }
 

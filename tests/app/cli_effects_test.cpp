@@ -7,6 +7,7 @@
 
 #include "dib/dib.h"
 #include "effects/kernels.h"
+#include "support/objects.h"
 
 namespace mirabel {
 namespace {
@@ -72,19 +73,12 @@ protected:
     // Adds an object of w x h filled with a horizontal ramp; returns it.
     CImageObject* Add(std::int32_t w, std::int32_t h, std::int32_t x, std::int32_t y,
                       bool visible) {
-        auto buffer = MakeRef<CPixelBuffer>();
         DibPtr dib = CreateDib(w, h, 32, 0);
         const Dib32View v = View32(dib.get());
         for (std::int32_t r = 0; r < h; ++r)
             for (std::int32_t c = 0; c < w; ++c)
                 v.Row(r)[c] = 0xFF000000u | static_cast<std::uint32_t>(c * 7 + r * 131);
-        buffer->SetDib(std::move(dib));
-        auto object = MakeRef<CImageObject>();
-        object->SetBuffer(buffer.get());
-        object->SetPosition(x, y);
-        object->SetVisible(visible);
-        picture.objects.AddTail(object.get());
-        return object.get();
+        return test::AddObjectTo(picture, std::move(dib), {.x = x, .y = y, .visible = visible});
     }
     static DibPtr Copy(const CImageObject* o) { return CopyDib(o->Buffer()->Dib()); }
     static bool Same(const std::uint8_t* a, const std::uint8_t* b) {

@@ -8,6 +8,7 @@
 #include "model/pixel_buffer.h"
 #include "platform/codec/image.h"
 #include "support/codec_test_support.h"
+#include "support/objects.h"
 
 namespace mirabel {
 namespace {
@@ -115,16 +116,13 @@ TEST(CommandLine, InfoListsObjectsBackFirstWithEscapedNames) {
     p.frameDelay = 7;
     const char* names[] = {"back", "say \"hi\"\\\n"};
     for (int i = 0; i < 2; ++i) {
-        auto b = MakeRef<CPixelBuffer>();
-        b->SetDib(CreateFilledDib(3 + i, 2, 0, 255));
-        b->SetName(names[i]);
-        auto o = MakeRef<CImageObject>();
-        o->SetBuffer(b.get());
-        o->SetPosition(-2 * i, 5);
-        o->SetVisible(i == 0);
-        o->SetLocked(i == 1);
-        o->SetTransparency(static_cast<std::uint8_t>(40 * i));
-        p.objects.AddTail(o.get());
+        test::AddObjectTo(p, CreateFilledDib(3 + i, 2, 0, 255),
+                          {.name = names[i],
+                           .x = -2 * i,
+                           .y = 5,
+                           .visible = i == 0,
+                           .locked = i == 1,
+                           .transparency = static_cast<std::uint8_t>(40 * i)});
     }
     EXPECT_EQ(PictureInfoJson(p),
               "{\"canvas\":{\"width\":10,\"height\":6},\"frameDelay\":7,\"objects\":["

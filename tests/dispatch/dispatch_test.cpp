@@ -11,6 +11,7 @@
 #include "platform/codec/codec.h"
 #include "platform/codec/image.h"
 #include "support/codec_test_support.h"
+#include "support/objects.h"
 
 namespace mirabel {
 namespace {
@@ -104,13 +105,8 @@ TEST(OpenImageFile, RenamesAndShowsTheFirstObjectUnlessTheRowKeepsThem) {
     RegisterPictureReader({{"KEEPTEST"},
                            [](const std::string&, CPicture& p, ProgressSink*) {
                                DibPtr d = CreateFilledDib(2, 2, 0xFF, 255);
-                               auto b = MakeRef<CPixelBuffer>();
-                               b->SetDib(std::move(d));
-                               b->SetName("kept");
-                               auto o = MakeRef<CImageObject>();
-                               o->SetBuffer(b.get());
                                p.canvasWidth = p.canvasHeight = 2;
-                               p.objects.AddTail(o.get());
+                               test::AddObjectTo(p, std::move(d), {.name = "kept"});
                                return true;
                            },
                            false,
@@ -128,13 +124,8 @@ TEST(OpenImageFile, NativeFilesKeepNamesAndVisibility) {
     p.canvasWidth = 8;
     p.canvasHeight = 8;
     for (const char* name : {"sky", "tree"}) {
-        auto b = MakeRef<CPixelBuffer>();
-        b->SetDib(CreateFilledDib(4, 4, 0x123456, 255));
-        b->SetName(name);
-        auto o = MakeRef<CImageObject>();
-        o->SetBuffer(b.get());
-        o->SetVisible(std::string(name) == "tree");
-        p.objects.AddTail(o.get());
+        test::AddObjectTo(p, CreateFilledDib(4, 4, 0x123456, 255),
+                          {.name = name, .visible = std::string(name) == "tree"});
     }
     const std::string path = dir.File("pic.MRB");
     ASSERT_TRUE(WritePictureFile(path, p, nullptr));
@@ -175,15 +166,7 @@ TEST(Dispatch, LaterRowsTakePrecedenceAndWritersGetFlagsAndHotSpot) {
 void FillPicture(CPicture& p, DibPtr dib32, Point at, std::int32_t canvasW, std::int32_t canvasH) {
     p.canvasWidth = canvasW;
     p.canvasHeight = canvasH;
-    if (dib32) {
-        auto b = MakeRef<CPixelBuffer>();
-        b->SetDib(std::move(dib32));
-        auto o = MakeRef<CImageObject>();
-        o->SetBuffer(b.get());
-        o->SetPosition(at.x, at.y);
-        o->SetVisible(true);
-        p.objects.AddTail(o.get());
-    }
+    if (dib32) test::AddObjectTo(p, std::move(dib32), {.x = at.x, .y = at.y, .visible = true});
 }
 
 TEST(SaveWithCodec, AnEmptyPictureWritesTheBackgroundColour) {

@@ -14,15 +14,8 @@ using namespace mirabel::test;
 namespace {
 
 void AddObject(CPicture& p, DibPtr dib, int x, int y, bool visible, std::uint8_t t = 0) {
-    auto buffer = MakeRef<CPixelBuffer>();
-    buffer->SetDib(std::move(dib));
-    buffer->SetName("layer");
-    auto o = MakeRef<CImageObject>();
-    o->SetBuffer(buffer.get());
-    o->SetPosition(x, y);
-    o->SetVisible(visible);
-    o->SetTransparency(t);
-    p.objects.AddTail(o.get());
+    AddObjectTo(p, std::move(dib),
+                {.name = "layer", .x = x, .y = y, .visible = visible, .transparency = t});
 }
 
 // Two overlapping objects with a transparent corner, on a 20 x 12 canvas.

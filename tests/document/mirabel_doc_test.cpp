@@ -12,6 +12,7 @@
 #include "formats/native_format.h"
 #include "model/composite.h"
 #include "support/doc_test_support.h"
+#include "support/objects.h"
 
 namespace mirabel {
 namespace {
@@ -23,18 +24,12 @@ std::uint32_t PixelAt(const CImageObject* o, int x, int y) { return o->Buffer()-
 
 RefPtr<CImageObject> SolidObject(int w, int h, std::uint32_t bgra, bool visible, bool selected,
                                  const char* name) {
-    auto buffer = MakeRef<CPixelBuffer>();
     DibPtr dib = CreateDib(w, h, 32, 0);
     const Dib32View v = View32(dib.get());
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) v.Row(y)[x] = bgra + std::uint32_t(x);  // rows differ by column
-    buffer->SetDib(std::move(dib));
-    buffer->SetName(name);
-    buffer->SetSelected(selected);
-    auto object = MakeRef<CImageObject>();
-    object->SetBuffer(buffer.get());
-    object->SetVisible(visible);
-    return object;
+    return test::MakeObject(std::move(dib),
+                            {.name = name, .visible = visible, .selected = selected});
 }
 
 class DocTest : public ::testing::Test {

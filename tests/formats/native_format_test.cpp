@@ -11,6 +11,8 @@
 
 #include "dib/dib.h"
 #include "formats/native_format.h"
+#include "support/objects.h"
+#include "support/temp_dir.h"
 
 namespace mirabel {
 namespace {
@@ -24,25 +26,7 @@ public:
     std::vector<int> seen;
 };
 
-// A fresh folder per test, removed afterwards.
-class TempFolder {
-public:
-    TempFolder() {
-        path_ = fs::temp_directory_path() /
-                ("mirabel-native-" + std::to_string(::getpid()) + "-" + std::to_string(counter_++));
-        fs::remove_all(path_);
-        fs::create_directories(path_);
-    }
-    ~TempFolder() { fs::remove_all(path_); }
-    std::string File(const std::string& name) const { return (path_ / name).string(); }
-    std::size_t Entries() const {
-        return static_cast<std::size_t>(std::distance(fs::directory_iterator(path_), {}));
-    }
-
-private:
-    fs::path path_;
-    static inline int counter_ = 0;
-};
+using TempFolder = test::TempDir;
 
 Bytes ReadAll(const std::string& path) {
     std::ifstream f(path, std::ios::binary);
@@ -68,13 +52,7 @@ CImageObject* AddObject(CPicture& p, const std::string& name, std::int32_t w, st
             // Mostly runs with some noise, so that both packet kinds occur.
             v.Row(y)[x] =
                 (rng() % 5 == 0) ? rng() : 0x80FF0000u + static_cast<std::uint32_t>(x / 7);
-    auto* buffer = new CPixelBuffer;
-    buffer->SetDib(std::move(dib));
-    buffer->SetName(name);
-    auto* o = new CImageObject;
-    o->SetBuffer(buffer);
-    p.objects.AddTail(o);
-    return o;
+    return test::AddObjectTo(p, std::move(dib), {.name = name});
 }
 
 void FillSample(CPicture& p) {
@@ -135,12 +113,7 @@ TEST(NativeFormat, TransparentBlackThreeByOneIsEightBytesOfPlanes) {
     CPicture p;
     p.canvasWidth = 3;
     p.canvasHeight = 1;
-    auto* buffer = new CPixelBuffer;
-    buffer->SetDib(CreateDib(3, 1, 32, 0));
-    buffer->SetName("T");
-    auto* o = new CImageObject;
-    o->SetBuffer(buffer);
-    p.objects.AddTail(o);
+    test::AddObjectTo(p, CreateDib(3, 1, 32, 0), {.name = "T"});
     const Bytes file = Written(p);
     ASSERT_EQ(file.size(), 36u + 76u + 8u);
     const Bytes record(file.begin() + 36, file.begin() + 112);
@@ -158,14 +131,10 @@ TEST(NativeFormat, PlanesAreRedGreenBlueAlphaTopRowFirst) {
     CPicture p;
     p.canvasWidth = 1;
     p.canvasHeight = 2;
-    auto* buffer = new CPixelBuffer;
     DibPtr dib = CreateDib(1, 2, 32, 0);
     View32(dib.get()).Row(0)[0] = 0x44332211;  // alpha 44, red 33, green 22, blue 11
     View32(dib.get()).Row(1)[0] = 0x88776655;
-    buffer->SetDib(std::move(dib));
-    auto* o = new CImageObject;
-    o->SetBuffer(buffer);
-    p.objects.AddTail(o);
+    test::AddObjectTo(p, std::move(dib));
     const Bytes file = Written(p);
     EXPECT_EQ(Bytes(file.begin() + 112, file.end()),
               (Bytes{0, 0x33, 0, 0x77, 0, 0x22, 0, 0x66, 0, 0x11, 0, 0x55, 0, 0x44, 0, 0x88}));

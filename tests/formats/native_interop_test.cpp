@@ -14,6 +14,8 @@
 #include "dib/dib.h"
 #include "formats/native_format.h"
 #include "platform/bytes/packbits.h"
+#include "support/objects.h"
+#include "support/temp_dir.h"
 
 namespace mirabel {
 namespace {
@@ -63,9 +65,8 @@ Bytes GreyPackBitsTiff(std::uint32_t width, std::uint32_t height, const Bytes& s
 }
 
 TEST(NativeInterop, PlanesDecodeWithAnIndependentPackBitsReader) {
-    const fs::path dir =
-        fs::temp_directory_path() / ("mirabel-native-interop-" + std::to_string(::getpid()));
-    fs::create_directories(dir);
+    const test::TempDir folder;
+    const fs::path& dir = folder.Path();
 
     CPicture picture;
     picture.canvasWidth = 300;
@@ -78,11 +79,7 @@ TEST(NativeInterop, PlanesDecodeWithAnIndependentPackBitsReader) {
             for (std::int32_t x = 0; x < w; ++x)
                 v.Row(y)[x] =
                     (rng() % 3 == 0) ? rng() : 0x7F00FF00u | static_cast<std::uint32_t>(x / 9);
-        auto* buffer = new CPixelBuffer;
-        buffer->SetDib(std::move(dib));
-        auto* o = new CImageObject;
-        o->SetBuffer(buffer);
-        picture.objects.AddTail(o);
+        test::AddObjectTo(picture, std::move(dib));
     }
     Bytes file;
     ASSERT_TRUE(WritePictureMemory(picture, file, nullptr));
@@ -125,7 +122,6 @@ TEST(NativeInterop, PlanesDecodeWithAnIndependentPackBitsReader) {
         }
         EXPECT_EQ(in, end) << "data length of object " << i;
     }
-    fs::remove_all(dir);
 }
 
 }  // namespace

@@ -14,13 +14,7 @@ using namespace mirabel::test;
 namespace {
 
 void AddObject(CPicture& p, DibPtr dib, int x, int y, bool visible) {
-    auto buffer = MakeRef<CPixelBuffer>();
-    buffer->SetDib(std::move(dib));
-    auto o = MakeRef<CImageObject>();
-    o->SetBuffer(buffer.get());
-    o->SetPosition(x, y);
-    o->SetVisible(visible);
-    p.objects.AddTail(o.get());
+    AddObjectTo(p, std::move(dib), {.x = x, .y = y, .visible = visible});
 }
 
 std::vector<std::uint8_t> WriteIcon(const CPicture& p, TempDir& dir) {

@@ -24,12 +24,7 @@ void AddObject(CPicture& p, int w, int h, bool visible) {
     std::vector<std::uint32_t> px(static_cast<std::size_t>(w) * h);
     for (std::size_t i = 0; i < px.size(); ++i)
         px[i] = 0xFF000000u | static_cast<std::uint32_t>(i % 5) * 0x102030u;
-    auto buffer = MakeRef<CPixelBuffer>();
-    buffer->SetDib(MakeDib32(w, h, px));
-    auto o = MakeRef<CImageObject>();
-    o->SetBuffer(buffer.get());
-    o->SetVisible(visible);
-    p.objects.AddTail(o.get());
+    AddObjectTo(p, MakeDib32(w, h, px), {.visible = visible});
 }
 
 }  // namespace

@@ -96,15 +96,8 @@ void ExpectLayerPixels(const std::uint8_t* dib, const Layer& l) {
 
 void AddObject(CPicture& p, DibPtr dib, int x, int y, bool visible, std::uint8_t t,
                const std::string& name) {
-    auto buffer = MakeRef<CPixelBuffer>();
-    buffer->SetDib(std::move(dib));
-    buffer->SetName(name);
-    auto o = MakeRef<CImageObject>();
-    o->SetBuffer(buffer.get());
-    o->SetPosition(x, y);
-    o->SetVisible(visible);
-    o->SetTransparency(t);
-    p.objects.AddTail(o.get());
+    AddObjectTo(p, std::move(dib),
+                {.name = name, .x = x, .y = y, .visible = visible, .transparency = t});
 }
 
 DibPtr Noise(int w, int h, unsigned seed, int levels) {

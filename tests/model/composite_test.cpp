@@ -5,6 +5,7 @@
 
 #include "model/composite.h"
 #include "model/picture.h"
+#include "support/objects.h"
 
 using namespace mirabel;
 
@@ -79,14 +80,8 @@ struct IsaGuard {
 };
 
 RefPtr<CImageObject> Object(DibPtr dib, Point pos, bool visible = true, std::uint8_t t = 0) {
-    auto b = MakeRef<CPixelBuffer>();
-    b->SetDib(std::move(dib));
-    auto o = MakeRef<CImageObject>();
-    o->SetBuffer(b.get());
-    o->SetPosition(pos.x, pos.y);
-    o->SetVisible(visible);
-    o->SetTransparency(t);
-    return o;
+    return test::MakeObject(std::move(dib),
+                            {.x = pos.x, .y = pos.y, .visible = visible, .transparency = t});
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "model/picture.h"
+#include "support/objects.h"
 
 using namespace mirabel;
 
@@ -15,20 +16,13 @@ struct Counted : CImageObject {
 
 RefPtr<CPixelBuffer> Buffer(std::int32_t w, std::int32_t h, std::uint32_t fill) {
     auto b = MakeRef<CPixelBuffer>();
-    DibPtr d = CreateDib(w, h, 32, 0);
-    const Dib32View v = View32(d.get());
-    std::fill_n(v.bits, std::size_t(w) * h, fill);
-    b->SetDib(std::move(d));
+    b->SetDib(test::SolidDib(w, h, fill));
     return b;
 }
 
 RefPtr<CImageObject> Object(std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h,
                             std::uint32_t fill, bool visible = true) {
-    auto o = MakeRef<CImageObject>();
-    o->SetBuffer(Buffer(w, h, fill).get());
-    o->SetPosition(x, y);
-    o->SetVisible(visible);
-    return o;
+    return test::MakeObject(test::SolidDib(w, h, fill), {.x = x, .y = y, .visible = visible});
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
-// Shared helpers of the codec tests: temporary folders, test images at every depth, pixel
-// comparison and the independent decoder.
+// Shared helpers of the codec tests: temporary folders (temp_dir.h), test images at every depth,
+// pixel comparison and the independent decoder.
 #pragma once
 
 #include <cstdint>
@@ -11,28 +11,9 @@
 
 #include "dib/dib.h"
 #include "model/dib_convert.h"
+#include "support/temp_dir.h"
 
 namespace mirabel::test {
-
-class TempDir {
-public:
-    TempDir() {
-        std::string templ = (std::filesystem::temp_directory_path() / "mirabel-codec-").string() +
-                            std::string(6, 'X');
-        std::vector<char> buf(templ.begin(), templ.end());
-        buf.push_back('\0');
-        path_ = ::mkdtemp(buf.data());
-    }
-    ~TempDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    std::string File(const std::string& name) const { return (path_ / name).string(); }
-    const std::filesystem::path& Path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
 
 inline std::vector<std::uint8_t> ReadBytes(const std::string& path) {
     std::ifstream f(path, std::ios::binary);

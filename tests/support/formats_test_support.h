@@ -1,5 +1,5 @@
-// Helpers shared by the format tests: temporary folders, running outside tools, building small
-// files by hand and reading pixels of 32-bit objects.
+// Helpers shared by the format tests: temporary folders (temp_dir.h), running outside tools,
+// building small files by hand and reading pixels of 32-bit objects.
 #pragma once
 
 #include <cstdint>
@@ -12,25 +12,10 @@
 
 #include "dib/dib.h"
 #include "model/picture.h"
+#include "support/objects.h"
+#include "support/temp_dir.h"
 
 namespace mirabel::test {
-
-class TempDir {
-public:
-    TempDir() {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "mirabel-fmt-XXXXXX").string();
-        if (!mkdtemp(tmpl.data())) std::abort();
-        path_ = tmpl;
-    }
-    ~TempDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    std::string File(const std::string& name) const { return (path_ / name).string(); }
-
-private:
-    std::filesystem::path path_;
-};
 
 inline std::vector<std::uint8_t> ReadBytes(const std::string& path) {
     std::ifstream f(path, std::ios::binary);
@@ -75,15 +60,6 @@ inline std::uint32_t Px(const std::uint8_t* dib32, int x, int y) {
 
 inline const std::uint8_t* ObjectDib(const CPicture& p, std::size_t i) {
     return p.objects.At(i)->Buffer()->Dib();
-}
-
-// A 32-bit block filled from a top-down list of 0xAARRGGBB pixels.
-inline DibPtr MakeDib32(int w, int h, const std::vector<std::uint32_t>& px) {
-    DibPtr d = CreateDib(w, h, 32, 0);
-    Dib32View v = View32(d.get());
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) v.Row(y)[x] = px[static_cast<std::size_t>(y * w + x)];
-    return d;
 }
 
 // Little-endian byte assembly for hand-made files.

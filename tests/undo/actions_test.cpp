@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "fake_document.h"
+#include "support/fake_document.h"
 #include "undo/image_actions.h"
 #include "undo/list_actions.h"
 #include "undo/object_actions.h"

@@ -14,6 +14,7 @@
 #include "platform/framework/command_ids.h"
 #include "platform/framework/command_table.h"
 #include "support/doc_test_support.h"
+#include "support/objects.h"
 #include "view/mirabel_view.h"
 #include "view/view_commands.h"
 
@@ -22,14 +23,8 @@ namespace {
 
 RefPtr<CImageObject> Filled(int w, int h, std::uint32_t color, std::uint8_t alpha, Point at,
                             bool selected = false) {
-    auto buffer = MakeRef<CPixelBuffer>();
-    buffer->SetDib(CreateFilledDib(w, h, color, alpha));
-    buffer->SetSelected(selected);
-    auto object = MakeRef<CImageObject>();
-    object->SetBuffer(buffer.get());
-    object->SetPosition(at.x, at.y);
-    object->SetVisible(true);
-    return object;
+    return test::MakeObject(CreateFilledDib(w, h, color, alpha),
+                            {.x = at.x, .y = at.y, .visible = true, .selected = selected});
 }
 
 class ViewTest : public ::testing::Test {

@@ -3,6 +3,7 @@
 #include <random>
 
 #include "model/composite.h"
+#include "support/objects.h"
 #include "view/picture_render.h"
 #include "view/view_geometry.h"
 
@@ -14,13 +15,7 @@ RefPtr<CImageObject> RandomObject(std::mt19937& rng, Point pos, int w, int h) {
     DibPtr d = CreateDib(w, h, 32, 0);
     const Dib32View v = View32(d.get());
     for (std::size_t i = 0; i < std::size_t(w) * h; ++i) v.bits[i] = rng();
-    auto b = MakeRef<CPixelBuffer>();
-    b->SetDib(std::move(d));
-    auto o = MakeRef<CImageObject>();
-    o->SetBuffer(b.get());
-    o->SetPosition(pos.x, pos.y);
-    o->SetVisible(true);
-    return o;
+    return test::MakeObject(std::move(d), {.x = pos.x, .y = pos.y, .visible = true});
 }
 
 }  // namespace

@@ -7,23 +7,14 @@
 #include <fstream>
 
 #include "platform/io/file_io.h"
+#include "support/temp_dir.h"
 
 using namespace mirabel;
 namespace fs = std::filesystem;
 
 namespace {
 
-struct TempDir {
-    fs::path path;
-    TempDir() {
-        std::string templ = (fs::temp_directory_path() / "mirabel-io-XXXXXX").string();
-        path = ::mkdtemp(templ.data());
-    }
-    ~TempDir() { fs::remove_all(path); }
-    std::size_t Entries() const {
-        return static_cast<std::size_t>(std::distance(fs::directory_iterator(path), {}));
-    }
-};
+using test::TempDir;
 
 std::string Contents(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
@@ -34,7 +25,7 @@ std::string Contents(const fs::path& p) {
 
 TEST(ReplacingFile, OnlyACommitReplacesTheTarget) {
     TempDir dir;
-    const fs::path target = dir.path / "picture.mrb";
+    const fs::path target = dir.Path() / "picture.mrb";
     std::ofstream(target) << "old";
     ::chmod(target.c_str(), 0640);
     {
@@ -70,12 +61,12 @@ TEST(ReplacingFile, UnwritableFolderFailsCleanly) {
 
 TEST(ReadWholeFile, RegularFilesOnlyAndWithinTheLimit) {
     TempDir dir;
-    const fs::path p = dir.path / "a.bin";
+    const fs::path p = dir.Path() / "a.bin";
     ASSERT_TRUE(WriteFileReplacing(p.string(), reinterpret_cast<const std::uint8_t*>("abcdef"), 6));
     std::vector<std::uint8_t> bytes;
     ASSERT_TRUE(ReadWholeFile(p.string(), bytes));
     EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "abcdef");
     EXPECT_FALSE(ReadWholeFile(p.string(), bytes, 5));
-    EXPECT_FALSE(ReadWholeFile(dir.path.string(), bytes));
-    EXPECT_FALSE(ReadWholeFile((dir.path / "missing").string(), bytes));
+    EXPECT_FALSE(ReadWholeFile(dir.Path().string(), bytes));
+    EXPECT_FALSE(ReadWholeFile((dir.Path() / "missing").string(), bytes));
 }

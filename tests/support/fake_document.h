@@ -8,10 +8,13 @@
 
 #include "dib/dib.h"
 #include "model/picture.h"
+#include "support/objects.h"
 #include "undo/document_observer.h"
 #include "undo/undo_manager.h"
 
 namespace mirabel::testing {
+
+using test::SolidDib;
 
 // An object whose destruction is counted, to see when the history lets go of it.
 class CountedObject : public CImageObject {
@@ -21,22 +24,10 @@ public:
     static inline int alive = 0;
 };
 
-inline DibPtr SolidDib(std::int32_t w, std::int32_t h, std::uint32_t bgra) {
-    DibPtr dib = CreateDib(w, h, 32, 0);
-    Dib32View v = View32(dib.get());
-    for (std::int32_t y = 0; y < h; ++y)
-        for (std::int32_t x = 0; x < w; ++x) v.Row(y)[x] = bgra;
-    return dib;
-}
-
 inline RefPtr<CImageObject> MakeObject(const std::string& name, std::int32_t w = 4,
                                        std::int32_t h = 3, std::uint32_t bgra = 0xFF102030) {
     RefPtr<CImageObject> o(new CountedObject);
-    auto* buffer = new CPixelBuffer;
-    buffer->SetDib(SolidDib(w, h, bgra));
-    buffer->SetName(name);
-    o->SetBuffer(buffer);
-    o->SetVisible(true);
+    test::SetUpObject(*o, test::SolidDib(w, h, bgra), {.name = name, .visible = true});
     return o;
 }
 
