@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "dib/dib.h"
+#include "formats/indexed_rows.h"
 
 namespace mirabel {
 
@@ -18,22 +19,6 @@ constexpr int kMaxCodes = 4096;
 using HashSlot = std::uint32_t;
 inline std::uint32_t SlotKey(HashSlot s) { return s >> 12; }  // key + 1
 inline int SlotCode(HashSlot s) { return static_cast<int>(s & 0xFFF); }
-
-// Index of pixel x of a stored row of a 1-, 4- or 8-bit image.
-inline std::uint8_t IndexAt(const std::uint8_t* row, int x, int bits) {
-    switch (bits) {
-        case 1:
-            return (row[x >> 3] >> (7 - (x & 7))) & 1u;
-        case 4:
-            return (x & 1) ? (row[x >> 1] & 0x0Fu) : (row[x >> 1] >> 4);
-        default:
-            return row[x];
-    }
-}
-
-inline bool MaskBit(const std::uint8_t* maskRow, int x) {
-    return ((maskRow[x >> 3] >> (7 - (x & 7))) & 1u) != 0;
-}
 
 }  // namespace
 

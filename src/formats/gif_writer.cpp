@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "formats/gif_encoder.h"
+#include "formats/indexed_rows.h"
 #include "platform/io/file_io.h"
 
 namespace mirabel {
@@ -15,22 +16,6 @@ int ImageColors(const std::uint8_t* dib) {
     const BitmapInfoHeader h = DibHeader(dib);
     if (h.biBitCount > 8) return 0;
     return h.biClrUsed != 0 ? static_cast<int>(h.biClrUsed) : 1 << h.biBitCount;
-}
-
-// Index of pixel x of a stored row of a 1-, 4- or 8-bit image.
-inline std::uint8_t IndexAt(const std::uint8_t* row, int x, int bits) {
-    switch (bits) {
-        case 1:
-            return (row[x >> 3] >> (7 - (x & 7))) & 1u;
-        case 4:
-            return (x & 1) ? (row[x >> 1] & 0x0Fu) : (row[x >> 1] >> 4);
-        default:
-            return row[x];
-    }
-}
-
-inline bool MaskBit(const std::uint8_t* maskRow, int x) {
-    return ((maskRow[x >> 3] >> (7 - (x & 7))) & 1u) != 0;
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "dispatch/dispatch.h"
 #include "formats/dialogs/dib_image.h"
 #include "formats/dialogs/follow_selection.h"
+#include "formats/dialogs/value_rows.h"
 #include "platform/framework/file_dialog.h"
 #include "platform/settings/settings.h"
 
@@ -86,15 +87,9 @@ CBrowseImageDialog::CBrowseImageDialog(AppSettings& settings, const QString& cap
     area_ = new CPreviewArea(scratch_, previewOn_, frame);
     column->addWidget(area_, 0, Qt::AlignHCenter);
     auto* values = new QGridLayout;
-    auto addRow = [&](const char* label, int row) {
-        values->addWidget(new QLabel(QString::fromLatin1(label), frame), row, 0);
-        auto* value = new QLabel(frame);
-        values->addWidget(value, row, 1);
-        return value;
-    };
-    width_ = addRow("Width:", 0);
-    height_ = addRow("Height:", 1);
-    colors_ = addRow("# Colors:", 2);
+    width_ = AddValueRow(values, frame, "Width:", 0);
+    height_ = AddValueRow(values, frame, "Height:", 1);
+    colors_ = AddValueRow(values, frame, "# Colors:", 2);
     column->addLayout(values);
     box_ = new QCheckBox(QStringLiteral("Show &preview"), frame);
     box_->setChecked(previewOn_);

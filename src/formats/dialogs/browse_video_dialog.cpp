@@ -10,6 +10,7 @@
 
 #include "formats/avi_reader.h"
 #include "formats/dialogs/follow_selection.h"
+#include "formats/dialogs/value_rows.h"
 #include "formats/dialogs/video_player.h"
 #include "platform/framework/file_dialog.h"
 #include "platform/settings/settings.h"
@@ -27,15 +28,9 @@ CBrowseVideoDialog::CBrowseVideoDialog(AppSettings& settings, const QString& cap
     auto* frame = new QGroupBox(this);
     auto* column = new QVBoxLayout(frame);
     auto* values = new QGridLayout;
-    auto addRow = [&](const char* label, int row) {
-        values->addWidget(new QLabel(QString::fromLatin1(label), frame), row, 0);
-        auto* value = new QLabel(frame);
-        values->addWidget(value, row, 1);
-        return value;
-    };
-    width_ = addRow("Width:", 0);
-    height_ = addRow("Height:", 1);
-    frames_ = addRow("Frames:", 2);
+    width_ = AddValueRow(values, frame, "Width:", 0);
+    height_ = AddValueRow(values, frame, "Height:", 1);
+    frames_ = AddValueRow(values, frame, "Frames:", 2);
     column->addLayout(values);
     box_ = new QCheckBox(QStringLiteral("Auto &play"), frame);
     box_->setChecked(settings_.AutoPlay != 0);

@@ -7,6 +7,7 @@
 #include "platform/services/ui_services.h"
 #include "platform/settings/settings.h"
 #include "undo/image_actions.h"
+#include "view/tools/selected_area_rects.h"
 
 namespace mirabel {
 
@@ -15,20 +16,6 @@ namespace {
 void Tell(ToolContext& context, const char* text) {
     if (UiServices* ui = context.ui())
         ui->MessageBox(text, "", MessageIcon::Warning, MessageButtons::Ok);
-}
-
-// The selected area's rectangles shifted by -origin; null without one.
-const AreaRects* AreaIn(ToolContext& context, Point origin, AreaRects& rects) {
-    const SelectionRegion* area = context.selectedArea();
-    if (!area || area->IsEmpty()) return nullptr;
-    rects = area->Rects();
-    for (Rect& r : rects) {
-        r.left -= origin.x;
-        r.right -= origin.x;
-        r.top -= origin.y;
-        r.bottom -= origin.y;
-    }
-    return &rects;
 }
 
 struct FloodSettings {
@@ -72,7 +59,8 @@ void TransparentFill(ToolContext& context, const CPicture& picture, CImageObject
         }
     }
     AreaRects rects;
-    FloodFillTransparent(work.get(), p, f.connected, color, f.alpha, AreaIn(context, {}, rects));
+    FloodFillTransparent(work.get(), p, f.connected, color, f.alpha,
+                         SelectedAreaRects(context, {}, rects));
     const Margins m = FindTransparentMargins(work.get());
     if (m.left >= to.width || m.top >= to.height) return;  // nothing to show: nothing changes
     DibPtr cut = CropDib(work.get(), m.left, m.top, m.right, m.bottom);
@@ -131,7 +119,7 @@ void FloodFillTool::Fill(ToolContext& context, Point p, std::uint32_t color) {
         AreaRects rects;
         try {
             FloodFillColor(buffer->Dib(), seed, f.similarity, f.connected, color, f.alpha,
-                           AreaIn(context, target->Position(), rects));
+                           SelectedAreaRects(context, target->Position(), rects));
         } catch (const std::bad_alloc&) {
             // Out of memory part way: what was filled stays, the step is already recorded.
         }

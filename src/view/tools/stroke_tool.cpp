@@ -3,6 +3,7 @@
 #include <QPainter>
 
 #include "platform/services/ui_services.h"
+#include "view/tools/selected_area_rects.h"
 
 namespace mirabel {
 
@@ -80,16 +81,7 @@ void StrokeTool::EndGesture(ToolContext& context) {
 }
 
 const AreaRects* StrokeTool::AreaIn(ToolContext& context, Point origin) {
-    const SelectionRegion* area = context.selectedArea();
-    if (!area || area->IsEmpty()) return nullptr;
-    area_ = area->Rects();
-    for (Rect& r : area_) {
-        r.left -= origin.x;
-        r.right -= origin.x;
-        r.top -= origin.y;
-        r.bottom -= origin.y;
-    }
-    return &area_;
+    return SelectedAreaRects(context, origin, area_);
 }
 
 void StrokeTool::PaintOverlay(ToolContext&, QPainter& painter) {
