@@ -1,5 +1,6 @@
-// Owners of the codec's libtiff handles and file descriptors, and the capture of libtiff's error
-// text for the failure reason ("TIFF: LZWDecode: Corrupted LZW table at scanline 3").
+// Owners of the codec's libtiff handles (file descriptors: platform/io), and the capture of
+// libtiff's error text for the failure reason ("TIFF: LZWDecode: Corrupted LZW table at scanline
+// 3").
 #pragma once
 
 #include <tiffio.h>
@@ -8,27 +9,11 @@
 #include <memory>
 #include <string>
 
+#include "platform/io/unique_fd.h"
+
 namespace mirabel::codec {
 
-// A file descriptor closed when the owner goes, unless released.
-class UniqueFd {
-public:
-    explicit UniqueFd(int fd) : fd_(fd) {}
-    ~UniqueFd() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    UniqueFd(const UniqueFd&) = delete;
-    UniqueFd& operator=(const UniqueFd&) = delete;
-    int Get() const { return fd_; }
-    int Release() {
-        const int fd = fd_;
-        fd_ = -1;
-        return fd;
-    }
-
-private:
-    int fd_;
-};
+using mirabel::UniqueFd;
 
 struct TiffCloser {
     void operator()(TIFF* t) const { TIFFClose(t); }

@@ -1,4 +1,5 @@
 #include "platform/io/file_io.h"
+#include "platform/io/unique_fd.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -19,7 +20,8 @@ bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& out,
 bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& out, std::uint64_t maxBytes,
                    Failure* failure) {
     out.clear();
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const UniqueFd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    const int fd = file.Get();
     if (fd < 0) return Fail(failure, "cannot open: " + ErrnoText());
     struct stat st {};
     const char* refused = nullptr;
@@ -30,14 +32,10 @@ bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& out, std:
     else if (static_cast<std::uint64_t>(st.st_size) > maxBytes ||
              static_cast<std::uint64_t>(st.st_size) > std::numeric_limits<std::size_t>::max() / 2)
         refused = "cannot open: file too large";
-    if (refused) {
-        ::close(fd);
-        return Fail(failure, refused);
-    }
+    if (refused) return Fail(failure, refused);
     try {
         out.resize(static_cast<std::size_t>(st.st_size));
     } catch (const std::bad_alloc&) {
-        ::close(fd);
         return Fail(failure, "cannot open: not enough memory to hold the file");
     }
     std::size_t done = 0;
@@ -47,7 +45,6 @@ bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& out, std:
         if (n <= 0) break;
         done += static_cast<std::size_t>(n);
     }
-    ::close(fd);
     // A file that shrank while being read is taken as it was read.
     out.resize(done);
     return true;
