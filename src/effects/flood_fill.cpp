@@ -39,50 +39,45 @@ private:
 };
 
 // Fills the 4-connected area of qualifying pixels around the seed (the seed itself is filled
-// without a test), one visited bit per pixel. The area is found span by span: each span of a row
-// is filled at once and seeds the runs above and below it. Which pixels get filled depends only
-// on the pixels' original values, so the result is that of any other walk over the area.
+// without a test). Which pixels qualify depends only on their original values, so one pass marks
+// them all first (one byte a pixel, cleared once a pixel is reached); the walk then reads only
+// those marks. The area is found span by span: each span of a row is filled at once and seeds the
+// runs above and below it, so the result is that of any other walk over the area.
 template <typename Matches, typename Fill>
 std::int64_t ConnectedFill(const Dib32View& v, Point seed, const AreaTest& inArea, Matches matches,
                            Fill fill) {
     const std::int32_t w = v.width;
-    std::vector<std::uint64_t> visited((static_cast<std::size_t>(w) * v.height + 63) / 64, 0);
-    std::uint64_t* bits = visited.data();
-    auto seen = [bits, w](std::int32_t x, std::int32_t y) {
-        const std::size_t i = static_cast<std::size_t>(y) * w + x;
-        return (bits[i >> 6] >> (i & 63)) & 1;
-    };
-    auto mark = [bits, w](std::int32_t x, std::int32_t y) {
-        const std::size_t i = static_cast<std::size_t>(y) * w + x;
-        bits[i >> 6] |= std::uint64_t{1} << (i & 63);
-    };
+    std::vector<std::uint8_t> open(static_cast<std::size_t>(w) * v.height);
     const bool anyArea = inArea.limited();
-    auto ok = [&](const std::uint32_t* row, std::int32_t x, std::int32_t y) {
-        return matches(row[x]) && !seen(x, y) && (!anyArea || inArea(x, y));
-    };
+    for (std::int32_t y = 0; y < v.height; ++y) {
+        const std::uint32_t* row = v.Row(y);
+        std::uint8_t* o = open.data() + static_cast<std::size_t>(y) * w;
+        for (std::int32_t x = 0; x < w; ++x)
+            o[x] = matches(row[x]) && (!anyArea || inArea(x, y)) ? 1 : 0;
+    }
+    open[static_cast<std::size_t>(seed.y) * w + seed.x] = 1;
     std::vector<Point> stack;
     stack.reserve(100);
     std::int64_t filled = 0;
-    bool first = true;
     stack.push_back(seed);
     while (!stack.empty()) {
         const Point p = stack.back();
         stack.pop_back();
-        std::uint32_t* row = v.Row(p.y);
-        if (!first && !ok(row, p.x, p.y)) continue;
-        first = false;
+        std::uint8_t* o = open.data() + static_cast<std::size_t>(p.y) * w;
+        if (!o[p.x]) continue;
         std::int32_t left = p.x, right = p.x;
-        mark(p.x, p.y);
-        while (left > 0 && ok(row, left - 1, p.y)) mark(--left, p.y);
-        while (right + 1 < w && ok(row, right + 1, p.y)) mark(++right, p.y);
+        o[p.x] = 0;
+        while (left > 0 && o[left - 1]) o[--left] = 0;
+        while (right + 1 < w && o[right + 1]) o[++right] = 0;
+        std::uint32_t* row = v.Row(p.y);
         for (std::int32_t x = left; x <= right; ++x) fill(row[x]);
         filled += right - left + 1;
         for (const std::int32_t y : {p.y + 1, p.y - 1}) {
             if (y < 0 || y >= v.height) continue;
-            const std::uint32_t* next = v.Row(y);
+            const std::uint8_t* next = open.data() + static_cast<std::size_t>(y) * w;
             bool inRun = false;
             for (std::int32_t x = left; x <= right; ++x) {
-                const bool good = ok(next, x, y);
+                const bool good = next[x] != 0;
                 if (good && !inRun) stack.push_back({x, y});
                 inRun = good;
             }
