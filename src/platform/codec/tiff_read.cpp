@@ -75,6 +75,10 @@ bool ReadLayout(TIFF* t, TiffLayout& l, Failure* failure) {
     if (!TIFFGetField(t, TIFFTAG_PHOTOMETRIC, &l.photometric))
         l.photometric = PHOTOMETRIC_MINISWHITE;
     if (!codec::CheckImageSize("TIFF: ", l.w, l.h, failure)) return false;
+    // Every way of reading the pixels needs the codec: refuse an unknown one here, in our words.
+    if (!TIFFIsCODECConfigured(l.compression))
+        return Fail(failure,
+                    "TIFF: compression " + std::to_string(l.compression) + " is not supported");
     l.alphaType = extraCount > 0 && extraTypes ? extraTypes[0] : EXTRASAMPLE_UNSPECIFIED;
     l.alpha = l.alphaType == EXTRASAMPLE_ASSOCALPHA || l.alphaType == EXTRASAMPLE_UNASSALPHA;
     l.simple =
@@ -91,8 +95,6 @@ bool ReadLayout(TIFF* t, TiffLayout& l, Failure* failure) {
 // Why libtiff's RGBA reader refused the image.
 std::string RgbaFailure(TIFF* t, const TiffLayout& l, const codec::TiffErrors& errors) {
     char message[1024] = {};
-    if (!TIFFIsCODECConfigured(l.compression))
-        return "TIFF: compression " + std::to_string(l.compression) + " is not supported";
     if (TIFFRGBAImageOK(t, message)) return errors.Reason("cannot read the image data");
     const std::uint16_t b = l.bps;
     if (b != 1 && b != 2 && b != 4 && b != 8 && b != 16)

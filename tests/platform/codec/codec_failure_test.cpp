@@ -268,7 +268,7 @@ TEST(CodecFailure, DamagedFilesFailNamingTheField) {
         {"tiff truncated", LoadTiffMemory, [] { return Cut(Tiff(4, 8, 1), 30); },
          "TIFF: TIFFFetchDirectory: memory: Can not read TIFF directory"},
         {"tiff unknown compression", LoadTiffMemory, [] { return Tiff(4, 8, 60000); },
-         "Compression scheme 60000 scanline decoding is not implemented"},
+         "TIFF: compression 60000 is not supported"},
         {"psd bad depth", LoadPsdCompositeMemory,
          [] {
              Bytes f = Psd();
