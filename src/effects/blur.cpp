@@ -15,7 +15,6 @@
 namespace mirabel {
 
 using kernels::Clamp;
-using kernels::ParallelRows;
 using kernels::PrepareSameSize;
 using kernels::SameSizeKernel;
 using kernels::Scratch;

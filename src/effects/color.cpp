@@ -6,7 +6,6 @@
 
 namespace mirabel {
 
-using kernels::ParallelRows;
 using kernels::PrepareSameSize;
 using kernels::SameSizeKernel;
 

@@ -17,7 +17,6 @@
 
 namespace mirabel {
 
-using kernels::ParallelRows;
 using kernels::PrepareSameSize;
 using kernels::SameSizeKernel;
 using kernels::Scratch;

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "effects/kernels.h"
-#include "platform/threads/parallel_rows.h"
 
 namespace mirabel {
 
@@ -64,11 +63,6 @@ bool IsKernelInput(const std::uint8_t* dib) {
     if (!dib) return false;
     const BitmapInfoHeader h = DibHeader(dib);
     return h.biBitCount == 32 && h.biWidth > 0 && h.biHeight > 0;
-}
-
-void ParallelRows(std::int32_t rows, std::int64_t costPerRow,
-                  const std::function<void(std::int32_t, std::int32_t)>& body) {
-    mirabel::ParallelRows(rows, costPerRow, body);
 }
 
 }  // namespace kernels

@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "dib/dib.h"
+#include "platform/threads/parallel_rows.h"
 
 namespace mirabel::kernels {
 
@@ -35,12 +36,6 @@ inline std::int32_t Clamp(std::int32_t v, std::int32_t lo, std::int32_t hi) {
 // them (on by default). Tests turn it off to check the baseline paths give the same bytes.
 void AllowWideVectors(bool allow);
 bool WideVectorsAllowed();
-
-// Runs body(first, last) over consecutive bands of rows [0, rows) and returns when every band is
-// done. costPerRow (roughly the work of one row in pixel steps) decides how many threads are
-// worth starting; bands never overlap, so each output row is written by exactly one thread.
-void ParallelRows(std::int32_t rows, std::int64_t costPerRow,
-                  const std::function<void(std::int32_t, std::int32_t)>& body);
 
 }  // namespace mirabel::kernels
 

@@ -13,7 +13,6 @@ namespace mirabel {
 
 using kernels::IsKernelInput;
 using kernels::NewDib32;
-using kernels::ParallelRows;
 using kernels::Scratch;
 
 namespace {

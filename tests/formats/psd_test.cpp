@@ -339,8 +339,8 @@ TEST(PsdWriter, RecordsNamesLengthsAndSections) {
             EXPECT_EQ(id, c - 1);
             r.U32BE(rec.lens[c]);
         }
-        ASSERT_TRUE(r.Tag("8BIM"));
-        ASSERT_TRUE(r.Tag("norm"));
+        ASSERT_TRUE(r.SkipTag("8BIM"));
+        ASSERT_TRUE(r.SkipTag("norm"));
         std::uint8_t clip = 0, filler = 0, len = 0;
         r.U8(rec.opacity);
         r.U8(clip);
@@ -353,9 +353,9 @@ TEST(PsdWriter, RecordsNamesLengthsAndSections) {
         EXPECT_EQ(mask, 0u);
         EXPECT_EQ(ranges, 0u);
         r.U8(len);
-        rec.name.assign(reinterpret_cast<const char*>(r.Current()), len);
+        rec.name.assign(reinterpret_cast<const char*>(r.Here()), len);
         r.Skip(len);
-        rec.pad.assign(r.Current(), r.Current() + (extra - 8 - 1 - len));
+        rec.pad.assign(r.Here(), r.Here() + (extra - 8 - 1 - len));
         r.Skip(extra - 8 - 1 - len);
     }
     EXPECT_EQ(recs[0].name, "Obj - 10");
@@ -374,7 +374,7 @@ TEST(PsdWriter, RecordsNamesLengthsAndSections) {
     const int heights[2] = {4, 2};
     for (int i = 0; i < 2; ++i)
         for (int c = 0; c < 4; ++c) {
-            const std::size_t start = r.Position();
+            const std::size_t start = r.Pos();
             std::uint16_t compression = 0;
             r.U16BE(compression);
             EXPECT_EQ(compression, 1);
@@ -390,7 +390,7 @@ TEST(PsdWriter, RecordsNamesLengthsAndSections) {
     std::uint32_t globalMask = 1;
     r.U32BE(globalMask);
     EXPECT_EQ(globalMask, 0u);
-    EXPECT_EQ(r.Position(), sectionEnd);
+    EXPECT_EQ(r.Pos(), sectionEnd);
     std::uint16_t compression = 0;
     r.U16BE(compression);
     EXPECT_EQ(compression, 1);

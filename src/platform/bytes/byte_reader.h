@@ -121,11 +121,6 @@ public:
         pos_ += 4;
         return true;
     }
-    // SkipTag, Here and Pos under the names the PSD record tests use.
-    bool Tag(const char (&tag)[5]) { return SkipTag(tag); }
-    const std::uint8_t* Current() const { return Here(); }
-    std::size_t Position() const { return Pos(); }
-
     // Reads a four-byte tag that must equal tag; fails the read naming the tag otherwise.
     bool ExpectTag(const char (&tag)[5]) {
         if (SkipTag(tag)) return true;
