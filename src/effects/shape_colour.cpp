@@ -1,0 +1,214 @@
+#include "effects/shape_colour.h"
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+#include <optional>
+#include <vector>
+
+namespace mirabel {
+namespace {
+
+int Channel(std::uint32_t c, int shift) { return static_cast<int>((c >> shift) & 0xFF); }
+
+int Blend(int a, int b, double t) {
+    const int v = a + static_cast<int>(std::trunc((b - a) * t));
+    return std::clamp(v, 0, 255);
+}
+
+double GradientFraction(std::int32_t w, std::int32_t h, int mode, std::int32_t x, std::int32_t y) {
+    const double fw = w, fh = h, fx = x, fy = y;
+    switch (mode) {
+        case 0:
+            return fx / fw;
+        case 1:
+            return fy / fh;
+        case 2: {
+            const double k = fh / fw;
+            const std::int64_t diag = std::int64_t{w} * w + std::int64_t{h} * h;
+            return std::abs(k * fx + fy) / std::sqrt(k * k + 1) /
+                   std::sqrt(static_cast<double>(diag));
+        }
+        case 3: {
+            const double k = -fh / fw;
+            const std::int64_t diag = std::int64_t{w} * w + std::int64_t{h} * h;
+            return std::abs(k * fx + fy - fh) / std::sqrt(k * k + 1) /
+                   std::sqrt(static_cast<double>(diag));
+        }
+        default: {
+            const double hw = fw / 2, hh = fh / 2;
+            const double dx = fx <= hw ? fx : fw - fx;
+            const double dy = fy <= hh ? fy : fh - fy;
+            return std::min(dx, dy) / std::min(hw, hh);
+        }
+    }
+}
+
+std::uint32_t ToPixel(std::uint32_t bgr) {
+    return (bgr & 0xFF) << 16 | (bgr & 0xFF00) | (bgr >> 16 & 0xFF);
+}
+
+// Gradient colours of one row as 32-bit pixels without alpha. The constant parts of the
+// fraction are computed once; the per-pixel steps are those of GradientFraction, so the values
+// are the same.
+class GradientRows {
+public:
+    GradientRows(const ShapeColours& c, std::int32_t w, std::int32_t h)
+        : c_(c), w_(w), h_(h), mode_(c.mode - 1) {
+        const double fw = w, fh = h;
+        const std::int64_t diag = std::int64_t{w} * w + std::int64_t{h} * h;
+        k_ = mode_ == 2 ? fh / fw : -fh / fw;
+        s1_ = std::sqrt(k_ * k_ + 1);
+        s2_ = std::sqrt(static_cast<double>(diag));
+        if (mode_ == 0)
+            for (std::int32_t x = 0; x < w; ++x)
+                columns_.push_back(Mix(GradientFraction(w, h, 0, x, 0)));
+    }
+
+    void Row(std::int32_t y, std::uint32_t* out) const {
+        const double fw = w_, fh = h_, fy = y;
+        switch (mode_) {
+            case 0:
+                std::copy(columns_.begin(), columns_.end(), out);
+                return;
+            case 1:
+                std::fill(out, out + w_, Mix(fy / fh));
+                return;
+            case 2:
+                for (std::int32_t x = 0; x < w_; ++x)
+                    out[x] = Mix(std::abs(k_ * x + fy) / s1_ / s2_);
+                return;
+            case 3:
+                for (std::int32_t x = 0; x < w_; ++x)
+                    out[x] = Mix(std::abs(k_ * x + fy - fh) / s1_ / s2_);
+                return;
+            default: {
+                const double hw = fw / 2, hh = fh / 2, m = std::min(hw, hh);
+                const double dy = fy <= hh ? fy : fh - fy;
+                for (std::int32_t x = 0; x < w_; ++x) {
+                    const double fx = x;
+                    const double dx = fx <= hw ? fx : fw - fx;
+                    out[x] = Mix(std::min(dx, dy) / m);
+                }
+            }
+        }
+    }
+
+private:
+    std::uint32_t Mix(double t) const {
+        const int r = Blend(Channel(c_.color1, 0), Channel(c_.color2, 0), t);
+        const int g = Blend(Channel(c_.color1, 8), Channel(c_.color2, 8), t);
+        const int b = Blend(Channel(c_.color1, 16), Channel(c_.color2, 16), t);
+        return static_cast<std::uint32_t>(r << 16 | g << 8 | b);
+    }
+
+    ShapeColours c_;
+    std::int32_t w_, h_;
+    int mode_;
+    double k_ = 0, s1_ = 1, s2_ = 1;
+    std::vector<std::uint32_t> columns_;
+};
+
+}  // namespace
+
+std::uint32_t GradientColor(std::uint32_t color1, std::uint32_t color2, std::int32_t width,
+                            std::int32_t height, int mode, std::int32_t x, std::int32_t y) {
+    const double t = GradientFraction(width, height, mode, x, y);
+    const int r = Blend(Channel(color1, 0), Channel(color2, 0), t);
+    const int g = Blend(Channel(color1, 8), Channel(color2, 8), t);
+    const int b = Blend(Channel(color1, 16), Channel(color2, 16), t);
+    return static_cast<std::uint32_t>(r | g << 8 | b << 16);
+}
+
+DibPtr ColourClassImage(const std::uint8_t* classes, std::int32_t width, std::int32_t height,
+                        const ShapeColours& colours, bool smooth) {
+    if (width <= 0 || height <= 0) return nullptr;
+    DibPtr dib = CreateTransparentDib(width, height);
+    if (!dib) return nullptr;
+    const Dib32View out = View32(dib.get());
+    const bool gradient = colours.mode >= 1 && colours.mode <= 5;
+    const std::uint32_t solid[2] = {ToPixel(colours.color1), ToPixel(colours.color2)};
+    const std::size_t padded = static_cast<std::size_t>(width) + 2;
+
+    // Three rolling rows (y - 1, y, y + 1) of classes clamped to 0..2 with a border of class 2,
+    // and of colours for gradients; row r lives in slot (r + 1) % 3.
+    std::vector<std::uint8_t> cls;
+    std::vector<std::uint32_t> col;
+    std::optional<GradientRows> gradientRows;
+    try {
+        cls.assign(padded * 3, 2);
+        if (gradient) {
+            col.assign(padded * 3, 0);
+            gradientRows.emplace(colours, width, height);
+        }
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+    const auto slot = [](std::int32_t r) { return static_cast<std::size_t>((r + 1) % 3); };
+    const auto load = [&](std::int32_t r) {
+        std::uint8_t* c = cls.data() + slot(r) * padded;
+        if (r >= height) {
+            std::fill(c, c + padded, std::uint8_t{2});
+            return;
+        }
+        const std::uint8_t* src = classes + static_cast<std::size_t>(r) * width;
+        for (std::int32_t x = 0; x < width; ++x) c[x + 1] = std::min<std::uint8_t>(src[x], 2);
+        if (gradient) gradientRows->Row(r, col.data() + slot(r) * padded + 1);
+    };
+    load(0);
+
+    static constexpr std::uint32_t kWeight[3][3] = {{1, 2, 1}, {2, 4, 2}, {1, 2, 1}};
+    for (std::int32_t y = 0; y < height; ++y) {
+        load(y + 1);
+        std::uint8_t* rowC[3];
+        const std::uint32_t* rowP[3];
+        for (int i = 0; i < 3; ++i) {
+            if (y - 1 + i < 0) {
+                // Row -1 is outside: its slot still holds the border fill of class 2.
+                rowC[i] = cls.data() + slot(-1) * padded;
+            } else {
+                rowC[i] = cls.data() + slot(y - 1 + i) * padded;
+            }
+            rowP[i] = gradient ? col.data() + slot(y - 1 + i) * padded : nullptr;
+        }
+        const auto colourAt = [&](int row, std::int32_t px, int c) -> std::uint32_t {
+            return gradient ? rowP[row][px] : solid[c];
+        };
+        std::uint32_t* dst = out.Row(y);
+        for (std::int32_t x = 0; x < width; ++x) {
+            const std::size_t p = static_cast<std::size_t>(x) + 1;
+            const int own = rowC[1][p];
+            if (!smooth) {
+                if (own < 2) dst[x] = 0xFF000000u | colourAt(1, static_cast<std::int32_t>(p), own);
+                continue;
+            }
+            const bool uniform = rowC[0][p - 1] == own && rowC[0][p] == own &&
+                                 rowC[0][p + 1] == own && rowC[1][p - 1] == own &&
+                                 rowC[1][p + 1] == own && rowC[2][p - 1] == own &&
+                                 rowC[2][p] == own && rowC[2][p + 1] == own;
+            if (uniform) {
+                if (own < 2) dst[x] = 0xFF000000u | colourAt(1, static_cast<std::int32_t>(p), own);
+                continue;
+            }
+            std::uint32_t weight = 0, sr = 0, sg = 0, sb = 0;
+            for (int dy = 0; dy < 3; ++dy)
+                for (int dx = 0; dx < 3; ++dx) {
+                    const std::size_t q = p + dx - 1;
+                    const int c = rowC[dy][q];
+                    if (c >= 2) continue;
+                    const std::uint32_t w = kWeight[dy][dx];
+                    const std::uint32_t px = colourAt(dy, static_cast<std::int32_t>(q), c);
+                    weight += w;
+                    sr += w * (px >> 16 & 0xFF);
+                    sg += w * (px >> 8 & 0xFF);
+                    sb += w * (px & 0xFF);
+                }
+            if (weight == 0) continue;
+            const std::uint32_t alpha = 255u * weight / 16;
+            dst[x] = alpha << 24 | (sr / weight) << 16 | (sg / weight) << 8 | (sb / weight);
+        }
+    }
+    return dib;
+}
+
+}  // namespace mirabel
