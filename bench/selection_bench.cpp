@@ -82,8 +82,9 @@ void BM_WandClick(benchmark::State& state) {
     const bool connected = state.range(0) != 0;
     std::int64_t pixels = 0;
     for (auto _ : state) {
-        const DibPtr flat = F().picture.Flatten(kWidth, kHeight);
-        const SelectionRegion r = WandRegion(flat.get(), {2000, 1500}, 32, connected);
+        // As the tool does it: the merge is made a row at a time inside the wand.
+        const SelectionRegion r =
+            WandRegion(F().picture, {kWidth, kHeight}, {2000, 1500}, 32, connected);
         pixels = PixelCount(r);
         benchmark::DoNotOptimize(r);
     }

@@ -69,6 +69,9 @@ public:
     void DrawSelectionFrames(std::uint8_t* target, Point targetOrigin, int zoom) const;
     // The visible objects merged with exact "over" into a new image of the given size.
     DibPtr Flatten(std::int32_t width, std::int32_t height) const;
+    // Row y (top row 0) of that merged image, width pixels into out: the same pixels as
+    // Flatten without holding the whole image, for work that reads the merge once.
+    void FlattenRow(std::int32_t y, std::int32_t width, std::uint32_t* out) const;
     // Merged colour image and transparency mask for the GIF and icon writers; false on failure.
     bool MergeToRgb24(std::int32_t width, std::int32_t height, std::uint32_t backgroundColor,
                       std::uint32_t transparentColorValue, MergedRgb24& out) const;

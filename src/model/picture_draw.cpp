@@ -1,4 +1,5 @@
 // Drawing and merging a picture's stack.
+#include <algorithm>
 #include <unordered_map>
 
 #include "model/composite.h"
@@ -108,6 +109,30 @@ DibPtr CPicture::Flatten(std::int32_t width, std::int32_t height) const {
         first = false;
     }
     return out;
+}
+
+void CPicture::FlattenRow(std::int32_t y, std::int32_t width, std::uint32_t* out) const {
+    std::fill(out, out + std::max(width, 0), 0u);
+    const Rect canvas{0, y, width, std::int64_t{y} + 1};
+    bool first = true;
+    for (const auto& ref : objects) {
+        const CImageObject& o = *ref;
+        if (!Drawable(o)) continue;
+        const Rect r = canvas.Intersect(o.GetRect());
+        if (r.left >= r.right || r.top >= r.bottom) {
+            first = false;
+            continue;
+        }
+        const ConstDib32View src = ConstView32(o.Buffer()->Dib());
+        const std::uint32_t t = o.Transparency();
+        const std::uint32_t* s = src.Row(static_cast<std::int32_t>(y - o.Y())) - o.X();
+        for (std::int64_t x = r.left; x < r.right; ++x) {
+            const std::uint32_t a = s[x] >> 24;
+            const std::uint32_t upper = (s[x] & 0x00FFFFFFu) | ((a > t ? a - t : 0) << 24);
+            out[x] = first ? upper : OverExact(out[x], upper);
+        }
+        first = false;
+    }
 }
 
 bool CPicture::MergeToRgb24(std::int32_t width, std::int32_t height, std::uint32_t backgroundColor,

@@ -326,6 +326,28 @@ TEST(Flatten, TransparencyAndCanvasClipping) {
     EXPECT_EQ(View32(q.Flatten(3, 2).get()).Row(1)[2], Bgra(4, 5, 6, 0));
 }
 
+// A row merged alone equals that row of the whole merge: objects off the row (also the first
+// one), hidden ones, transparencies, offsets past every canvas edge.
+TEST(Flatten, RowAtATimeEqualsTheWholeMerge) {
+    std::mt19937 rng(11);
+    CPicture p;
+    std::vector<RefPtr<CImageObject>> keep;
+    keep.push_back(Object(RandomImage(rng, 5, 2), {1, 0}, true, 0));  // rows 0 and 1 only
+    keep.push_back(Object(RandomImage(rng, 9, 7), {-2, 1}, true, 40));
+    keep.push_back(Object(RandomImage(rng, 4, 4), {3, 3}, false, 0));
+    keep.push_back(Object(RandomImage(rng, 6, 9), {4, -3}, true, 200));
+    for (auto& o : keep) p.objects.AddTail(o.get());
+    const std::int32_t w = 8, h = 6;
+    const DibPtr flat = p.Flatten(w, h);
+    ASSERT_TRUE(flat);
+    std::vector<std::uint32_t> row(w);
+    for (std::int32_t y = 0; y < h; ++y) {
+        p.FlattenRow(y, w, row.data());
+        for (std::int32_t x = 0; x < w; ++x)
+            EXPECT_EQ(row[x], View32(flat.get()).Row(y)[x]) << x << "," << y;
+    }
+}
+
 TEST(MergeTwo, UnionWithTransparencies) {
     DibPtr lower = Filled(2, 1, Bgra(10, 10, 10, 255));
     DibPtr upper = Filled(1, 2, Bgra(50, 60, 70, 255));

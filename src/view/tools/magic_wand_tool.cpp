@@ -21,9 +21,8 @@ void MagicWandTool::OnMouseDown(ToolContext& context, const ToolEvent& event) {
     const bool connected = settings ? settings->ConnectedPixelsMagicWand != 0 : true;
     SelectionRegion region;
     try {
-        const DibPtr flat = picture->Flatten(picture->canvasWidth, picture->canvasHeight);
-        if (!flat) return;
-        region = WandRegion(flat.get(), p, tolerance, connected);
+        region = WandRegion(*picture, {picture->canvasWidth, picture->canvasHeight}, p, tolerance,
+                            connected);
     } catch (const std::bad_alloc&) {
         return;  // the partial region is dropped and nothing changes
     }

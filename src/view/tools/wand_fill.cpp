@@ -1,6 +1,7 @@
 #include "view/tools/wand_fill.h"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include <QRegion>
@@ -12,27 +13,56 @@ namespace {
 
 struct Matcher {
     unsigned lo[3], span[3];
-    bool opaque;
-    // One unsigned comparison per channel: c - lo wraps above span when c < lo.
-    bool operator()(std::uint32_t px) const {
-        return ((px >> 16 & 0xFF) - lo[0]) <= span[0] && ((px >> 8 & 0xFF) - lo[1]) <= span[1] &&
-               ((px & 0xFF) - lo[2]) <= span[2] && (AlphaOf(px) >= 128) == opaque;
+    unsigned opaque;  // 1 when the seed's alpha is 128 or more
+
+    explicit Matcher(std::uint32_t seed, int tolerance) {
+        const int sc[3] = {int(seed >> 16 & 0xFF), int(seed >> 8 & 0xFF), int(seed & 0xFF)};
+        for (int i = 0; i < 3; ++i) {
+            const int l = std::max(sc[i] - tolerance, 0), h = std::min(sc[i] + tolerance, 255);
+            lo[i] = unsigned(l);
+            span[i] = unsigned(h - l);
+        }
+        opaque = AlphaOf(seed) >= 128 ? 1 : 0;
+    }
+    // 1 for a matching pixel, else 0; one unsigned comparison per channel (c - lo wraps above
+    // span when c < lo), without branches so that rows vectorise.
+    void Row(const std::uint32_t* px, std::int32_t w, std::uint8_t* out) const {
+        for (std::int32_t x = 0; x < w; ++x) {
+            const std::uint32_t p = px[x];
+            const unsigned ok = (((p >> 16 & 0xFF) - lo[0]) <= span[0]) &
+                                (((p >> 8 & 0xFF) - lo[1]) <= span[1]) &
+                                (((p & 0xFF) - lo[2]) <= span[2]) & ((p >> 31) == opaque);
+            out[x] = static_cast<std::uint8_t>(ok);
+        }
     }
 };
 
-// The marked pixels as one-row runs, top row first: already banded and disjoint, so the region
-// takes them in one step instead of one union per pixel.
-SelectionRegion FromMarks(const std::vector<std::uint8_t>& marks, int w, int h) {
+// First index at or after x (below end) whose byte is (equal == true) or is not (false) v.
+std::int32_t Scan(const std::uint8_t* row, std::int32_t x, std::int32_t end, std::uint8_t v,
+                  bool equal) {
+    const std::uint64_t pattern = 0x0101010101010101ull * v;
+    while (x + 8 <= end) {
+        std::uint64_t chunk;
+        std::memcpy(&chunk, row + x, 8);
+        const std::uint64_t diff = chunk ^ pattern;  // zero bytes where equal to v
+        const std::uint64_t zeroBytes =
+            (diff - 0x0101010101010101ull) & ~diff & 0x8080808080808080ull;
+        if (equal ? zeroBytes != 0 : diff != 0) break;
+        x += 8;
+    }
+    while (x < end && (row[x] == v) != equal) ++x;
+    return x;
+}
+
+// The pixels marked v as one-row runs, top row first: already banded and disjoint, so the
+// region takes them in one step instead of one union per pixel.
+SelectionRegion FromMarks(const std::vector<std::uint8_t>& marks, std::int32_t w, std::int32_t h,
+                          std::uint8_t v) {
     std::vector<QRect> runs;
-    for (int y = 0; y < h; ++y) {
+    for (std::int32_t y = 0; y < h; ++y) {
         const std::uint8_t* row = marks.data() + std::size_t(y) * w;
-        for (int x = 0; x < w;) {
-            if (!row[x]) {
-                ++x;
-                continue;
-            }
-            int e = x;
-            while (e < w && row[e]) ++e;
+        for (std::int32_t x = Scan(row, 0, w, v, true); x < w; x = Scan(row, x, w, v, true)) {
+            const std::int32_t e = Scan(row, x, w, v, false);
             runs.emplace_back(x, y, e - x, 1);
             x = e;
         }
@@ -42,70 +72,63 @@ SelectionRegion FromMarks(const std::vector<std::uint8_t>& marks, int w, int h) 
     return SelectionRegion(region);
 }
 
-}  // namespace
-
-SelectionRegion WandRegion(const std::uint8_t* image, Point seed, int tolerance, bool connected) {
-    const ConstDib32View v = ConstView32(image);
-    const int w = v.width, h = v.height;
-    if (w <= 0 || h <= 0) return {};
-    seed = {std::clamp(seed.x, 0, w - 1), std::clamp(seed.y, 0, h - 1)};
-    const std::uint32_t s = v.Row(seed.y)[seed.x];
-    const int sc[3] = {int(s >> 16 & 0xFF), int(s >> 8 & 0xFF), int(s & 0xFF)};
-    Matcher match{};
-    for (int i = 0; i < 3; ++i) {
-        const int lo = std::max(sc[i] - tolerance, 0), hi = std::min(sc[i] + tolerance, 255);
-        match.lo[i] = unsigned(lo);
-        match.span[i] = unsigned(hi - lo);
-    }
-    match.opaque = AlphaOf(s) >= 128;
-
-    // 1 = selected; with the connected fill, 2 = examined and not matching.
-    std::vector<std::uint8_t> marks(std::size_t(w) * h, 0);
-    if (!connected) {
-        for (int y = 0; y < h; ++y) {
-            const std::uint32_t* row = v.Row(y);
-            std::uint8_t* m = marks.data() + std::size_t(y) * w;
-            for (int x = 0; x < w; ++x) m[x] = match(row[x]) ? 1 : 0;
-        }
-        return FromMarks(marks, w, h);
-    }
-    // The 4-connected matching pixels around the seed (which always belongs), filled a span at
-    // a time: the same pixels as a pixel-by-pixel depth-first fill, with one stack entry per
-    // run instead of one per pixel.
-    auto matches = [&](int x, int y) {
-        std::uint8_t& m = marks[std::size_t(y) * w + x];
-        if (m) return false;  // already selected or already refused
-        if (match(v.Row(y)[x])) return true;
-        m = 2;  // examined, not matching
-        return false;
-    };
+// Marks 2 on the pixels marked 1 that are 4-connected to the seed through pixels marked 1,
+// filled a span at a time with one stack entry per run: the same pixels as a pixel-by-pixel
+// depth-first fill.
+void FillConnected(std::vector<std::uint8_t>& marks, std::int32_t w, std::int32_t h, Point seed) {
     std::vector<Point> stack;
-    stack.reserve(100);
+    stack.reserve(256);
     stack.push_back(seed);
-    bool first = true;
     while (!stack.empty()) {
         const Point p = stack.back();
         stack.pop_back();
         std::uint8_t* row = marks.data() + std::size_t(p.y) * w;
-        if (row[p.x] == 1) continue;
-        if (!first && !matches(p.x, p.y)) continue;
-        first = false;
-        int l = p.x, r = p.x;
-        while (l > 0 && matches(l - 1, p.y)) --l;
-        while (r + 1 < w && matches(r + 1, p.y)) ++r;
-        std::fill(row + l, row + r + 1, std::uint8_t{1});
-        for (const int ny : {p.y + 1, p.y - 1}) {
+        if (row[p.x] != 1) continue;
+        std::int32_t l = p.x, r = p.x;
+        while (l > 0 && row[l - 1] == 1) --l;
+        while (r + 1 < w && row[r + 1] == 1) ++r;
+        std::fill(row + l, row + r + 1, std::uint8_t{2});
+        for (const std::int32_t ny : {p.y + 1, p.y - 1}) {
             if (ny < 0 || ny >= h) continue;
-            for (int x = l; x <= r; ++x) {
-                if (!matches(x, ny)) continue;
+            const std::uint8_t* next = marks.data() + std::size_t(ny) * w;
+            for (std::int32_t x = l; x <= r; ++x) {
+                if (next[x] != 1) continue;
                 stack.push_back({x, ny});
-                // One entry per run of the neighbouring row.
-                while (x + 1 <= r && matches(x + 1, ny)) ++x;
+                while (x + 1 <= r && next[x + 1] == 1) ++x;  // one entry per run
             }
         }
     }
-    for (std::uint8_t& m : marks) m = m == 1;
-    return FromMarks(marks, w, h);
+}
+
+template <typename RowSource>
+SelectionRegion Wand(std::int32_t w, std::int32_t h, Point seed, int tolerance, bool connected,
+                     RowSource&& rowOf) {
+    if (w <= 0 || h <= 0) return {};
+    seed = {std::clamp(seed.x, 0, w - 1), std::clamp(seed.y, 0, h - 1)};
+    const Matcher match(rowOf(seed.y)[seed.x], tolerance);
+    std::vector<std::uint8_t> marks(std::size_t(w) * h);
+    for (std::int32_t y = 0; y < h; ++y) match.Row(rowOf(y), w, marks.data() + std::size_t(y) * w);
+    if (!connected) return FromMarks(marks, w, h, 1);
+    FillConnected(marks, w, h, seed);
+    return FromMarks(marks, w, h, 2);
+}
+
+}  // namespace
+
+SelectionRegion WandRegion(const std::uint8_t* image, Point seed, int tolerance, bool connected) {
+    const ConstDib32View v = ConstView32(image);
+    return Wand(v.width, v.height, seed, tolerance, connected,
+                [&](std::int32_t y) { return v.Row(y); });
+}
+
+SelectionRegion WandRegion(const CPicture& picture, Size canvas, Point seed, int tolerance,
+                           bool connected) {
+    std::vector<std::uint32_t> row(static_cast<std::size_t>(std::max(canvas.width, 0)));
+    return Wand(canvas.width, canvas.height, seed, tolerance, connected,
+                [&](std::int32_t y) -> const std::uint32_t* {
+                    picture.FlattenRow(y, canvas.width, row.data());
+                    return row.data();
+                });
 }
 
 }  // namespace mirabel

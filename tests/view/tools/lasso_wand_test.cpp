@@ -12,6 +12,9 @@
 #include "view/mirabel_view.h"
 #include "view/tools/lasso_select_tool.h"
 #include "view/tools/magic_wand_tool.h"
+#include "view/tools/wand_fill.h"
+
+#include <random>
 
 namespace mirabel {
 namespace {
@@ -216,6 +219,78 @@ TEST_F(LassoWandTest, WandOutsideTheCanvasAndInsideTheArea) {
     QTest::mouseRelease(port(), Qt::LeftButton, Qt::NoModifier, At({8, 9}));
     EXPECT_EQ(Area(), R(3, 4, 13, 14));
     EXPECT_EQ(doc.UndoMenuText(), QStringLiteral("Undo Move Selection"));
+}
+
+}  // namespace
+}  // namespace mirabel
+
+namespace mirabel {
+namespace {
+
+// The wand on a stack merged a row at a time selects what a plain pixel-by-pixel walk over the
+// whole merge selects, connected and anywhere, on random images of few colours (many regions).
+TEST(WandRegionOnPicture, SamePixelsAsAWalkOverTheMerge) {
+    std::mt19937 rng(3);
+    const std::uint32_t palette[] = {0xFF102030, 0xFF112233, 0x80102030, 0xFFF0F0F0, 0x00000000};
+    const auto randomImage = [&](int w, int h) {
+        DibPtr d = CreateDib(w, h, 32, 0);
+        const Dib32View v = View32(d.get());
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) v.Row(y)[x] = palette[rng() % 5];
+        return d;
+    };
+    for (int round = 0; round < 6; ++round) {
+        CPicture picture;
+        std::vector<RefPtr<CImageObject>> keep;
+        for (int i = 0; i < 3; ++i) {
+            auto* buffer = new CPixelBuffer;
+            buffer->SetDib(randomImage(20 + int(rng() % 30), 20 + int(rng() % 30)));
+            RefPtr<CImageObject> o(new CImageObject);
+            o->SetBuffer(buffer);
+            o->SetVisible(i != 2 || round % 2 == 0);
+            o->SetTransparency(std::uint8_t(rng() % 3 * 60));
+            o->SetPosition(int(rng() % 20) - 10, int(rng() % 20) - 10);
+            picture.objects.AddTail(o.get());
+            keep.push_back(o);
+        }
+        const int w = 37, h = 29;
+        const DibPtr flat = picture.Flatten(w, h);
+        const ConstDib32View v = ConstView32(flat.get());
+        const Point seed{int(rng() % w), int(rng() % h)};
+        const int tolerance = int(rng() % 40);
+        const std::uint32_t s = v.Row(seed.y)[seed.x];
+        const auto near = [&](std::uint32_t p) {
+            for (int shift : {16, 8, 0})
+                if (std::abs(int(p >> shift & 0xFF) - int(s >> shift & 0xFF)) > tolerance)
+                    return false;
+            return (p >> 24 >= 128) == (s >> 24 >= 128);
+        };
+        SelectionRegion anywhere, connected;
+        std::vector<char> seen(w * h, 0);
+        std::vector<Point> stack{seed};
+        seen[seed.y * w + seed.x] = 1;
+        while (!stack.empty()) {
+            const Point p = stack.back();
+            stack.pop_back();
+            connected = connected.United(SelectionRegion::FromRect({p.x, p.y, p.x + 1, p.y + 1}));
+            const Point next[] = {{p.x + 1, p.y}, {p.x - 1, p.y}, {p.x, p.y + 1}, {p.x, p.y - 1}};
+            for (const Point q : next) {
+                if (q.x < 0 || q.y < 0 || q.x >= w || q.y >= h || seen[q.y * w + q.x]) continue;
+                if (!near(v.Row(q.y)[q.x])) continue;
+                seen[q.y * w + q.x] = 1;
+                stack.push_back(q);
+            }
+        }
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                if (near(v.Row(y)[x]))
+                    anywhere = anywhere.United(SelectionRegion::FromRect({x, y, x + 1, y + 1}));
+        EXPECT_TRUE(SamePixels(WandRegion(picture, {w, h}, seed, tolerance, true), connected))
+            << round;
+        EXPECT_TRUE(SamePixels(WandRegion(picture, {w, h}, seed, tolerance, false), anywhere))
+            << round;
+        EXPECT_TRUE(SamePixels(WandRegion(flat.get(), seed, tolerance, true), connected)) << round;
+    }
 }
 
 }  // namespace
