@@ -1,5 +1,7 @@
 #include "dib/dib.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <limits>
 
@@ -64,6 +66,21 @@ std::uint8_t* DibColorTable(std::uint8_t* dib) {
     return const_cast<std::uint8_t*>(DibColorTable(static_cast<const std::uint8_t*>(dib)));
 }
 
+namespace {
+
+// Large blocks are first touched a page at a time by whoever fills them; asking for huge pages
+// turns thousands of page faults per image into a few. Advice only: nothing changes if the
+// kernel declines.
+void AdviseHugePages(std::uint8_t* block, std::size_t size) {
+    constexpr std::size_t kHuge = std::size_t{2} << 20;
+    if (size < 2 * kHuge) return;
+    const auto start = (reinterpret_cast<std::uintptr_t>(block) + kHuge - 1) & ~(kHuge - 1);
+    const auto end = (reinterpret_cast<std::uintptr_t>(block) + size) & ~(kHuge - 1);
+    if (end > start) madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
+}
+
+}  // namespace
+
 DibPtr CreateDib(std::int32_t width, std::int32_t height, int bitCount, int colorsUsed) {
     if (width <= 0 || height <= 0 || !ValidBitCount(bitCount)) return nullptr;
     if (std::int64_t{width} * height > kMaxImagePixels) return nullptr;
@@ -78,6 +95,7 @@ DibPtr CreateDib(std::int32_t width, std::int32_t height, int bitCount, int colo
         40 + std::size_t{4} * entries + static_cast<std::size_t>(stride) * height;
     auto* block = static_cast<std::uint8_t*>(std::calloc(1, size));
     if (!block) return nullptr;
+    AdviseHugePages(block, size);
     BitmapInfoHeader h{};
     h.biSize = 40;
     h.biWidth = width;

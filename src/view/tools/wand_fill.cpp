@@ -54,6 +54,19 @@ std::int32_t Scan(const std::uint8_t* row, std::int32_t x, std::int32_t end, std
     return x;
 }
 
+// Start of the run of 1s that ends at x (row[x] is 1).
+std::int32_t ScanBack(const std::uint8_t* row, std::int32_t x) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+    while (x >= 8) {
+        std::uint64_t chunk;
+        std::memcpy(&chunk, row + x - 8, 8);
+        if (chunk != kOnes) break;
+        x -= 8;
+    }
+    while (x > 0 && row[x - 1] == 1) --x;
+    return x;
+}
+
 // The pixels marked v as one-row runs, top row first: already banded and disjoint, so the
 // region takes them in one step instead of one union per pixel.
 SelectionRegion FromMarks(const std::vector<std::uint8_t>& marks, std::int32_t w, std::int32_t h,
@@ -84,17 +97,16 @@ void FillConnected(std::vector<std::uint8_t>& marks, std::int32_t w, std::int32_
         stack.pop_back();
         std::uint8_t* row = marks.data() + std::size_t(p.y) * w;
         if (row[p.x] != 1) continue;
-        std::int32_t l = p.x, r = p.x;
-        while (l > 0 && row[l - 1] == 1) --l;
-        while (r + 1 < w && row[r + 1] == 1) ++r;
-        std::fill(row + l, row + r + 1, std::uint8_t{2});
+        const std::int32_t l = ScanBack(row, p.x);
+        const std::int32_t r = Scan(row, p.x, w, 1, false);  // exclusive
+        std::fill(row + l, row + r, std::uint8_t{2});
         for (const std::int32_t ny : {p.y + 1, p.y - 1}) {
             if (ny < 0 || ny >= h) continue;
             const std::uint8_t* next = marks.data() + std::size_t(ny) * w;
-            for (std::int32_t x = l; x <= r; ++x) {
-                if (next[x] != 1) continue;
+            // One entry per run of the neighbouring row.
+            for (std::int32_t x = Scan(next, l, r, 1, true); x < r; x = Scan(next, x, r, 1, true)) {
                 stack.push_back({x, ny});
-                while (x + 1 <= r && next[x + 1] == 1) ++x;  // one entry per run
+                x = Scan(next, x, r, 1, false);
             }
         }
     }
