@@ -22,7 +22,7 @@ platform/codec: dib platform/transform platform/io platform/services platform/by
 platform/framework: platform/services
 model: dib platform/transform
 effects: dib model platform/transform platform/services platform/threads
-formats: dib model platform/codec platform/transform platform/io platform/services platform/bytes
+formats: dib model platform/codec platform/transform platform/io platform/services platform/bytes platform/threads
 dispatch: dib model effects formats platform/codec platform/transform platform/io platform/services platform/bytes
 undo: dib model platform/region platform/settings platform/services
 controls: dib platform/framework platform/services

@@ -5,6 +5,7 @@
 #include "platform/bytes/byte_reader.h"
 #include "platform/bytes/byte_writer.h"
 #include "platform/bytes/packbits.h"
+#include "platform/threads/parallel_rows.h"
 
 namespace mirabel {
 namespace {
@@ -20,7 +21,6 @@ std::vector<std::uint8_t> WriteClipboardBlock(const std::vector<ClipboardPiece>&
     bytes::ByteWriter out;
     out.Bytes("MRB 2000", 8);
     out.U32LE(static_cast<std::uint32_t>(pieces.size()));
-    std::vector<std::uint8_t> row;
     for (const ClipboardPiece& piece : pieces) {
         const ConstDib32View view = ConstView32(piece.dib);
         out.U32LE(static_cast<std::uint32_t>(view.width));
@@ -30,15 +30,26 @@ std::vector<std::uint8_t> WriteClipboardBlock(const std::vector<ClipboardPiece>&
         const std::size_t lengthAt = out.Pos();
         out.U32LE(0);  // filled in once the planes are written
         const std::size_t start = out.Pos();
-        row.resize(PackBitsBound(static_cast<std::size_t>(view.width)));
-        for (const std::size_t byte : kPlaneByte) {
-            for (std::int32_t y = 0; y < view.height; ++y) {
-                const auto* samples = reinterpret_cast<const std::uint8_t*>(view.Row(y)) + byte;
-                const std::size_t used =
-                    PackBitsEncodeRow(samples, 4, static_cast<std::size_t>(view.width), row.data());
-                out.Bytes(row.data(), used);
-            }
-        }
+        // The rows of the four planes, one after the other, are packed in bands across the
+        // cores; each band keeps its own bytes and the bands are appended in order.
+        const auto width = static_cast<std::size_t>(view.width);
+        const std::int32_t rows = 4 * view.height;
+        std::vector<std::vector<std::uint8_t>> bands(static_cast<std::size_t>(rows));
+        ParallelRows(
+            rows, static_cast<std::int64_t>(width) * 4, [&](std::int32_t first, std::int32_t last) {
+                std::vector<std::uint8_t>& band = bands[static_cast<std::size_t>(first)];
+                band.resize(PackBitsBound(width) * static_cast<std::size_t>(last - first));
+                std::size_t used = 0;
+                for (std::int32_t r = first; r < last; ++r) {
+                    const std::size_t byte = kPlaneByte[static_cast<std::size_t>(r / view.height)];
+                    const auto* samples =
+                        reinterpret_cast<const std::uint8_t*>(view.Row(r % view.height)) + byte;
+                    used += PackBitsEncodeRow(samples, 4, width, band.data() + used);
+                }
+                band.resize(used);
+            });
+        for (const std::vector<std::uint8_t>& band : bands)
+            if (!band.empty()) out.Bytes(band.data(), band.size());
         out.PatchU32LE(lengthAt, static_cast<std::uint32_t>(out.Pos() - start));
     }
     return std::move(out.Buffer());
@@ -85,15 +96,25 @@ ClipboardRead ReadClipboardPictures(const std::uint8_t* data, std::size_t size) 
             CreateDib(static_cast<std::int32_t>(width), static_cast<std::int32_t>(height), 32, 0);
         if (!dib) return fail(item + "out of memory");
         const Dib32View view = View32(dib.get());
+        // Where each packed row starts, found without unpacking, so that the rows can then be
+        // unpacked in bands across the cores.
         const std::uint8_t* at = in.Here();
         const std::uint8_t* end = at + length;
-        for (std::size_t p = 0; p < planes; ++p) {
-            for (std::uint32_t y = 0; y < height; ++y) {
-                auto* row = reinterpret_cast<std::uint8_t*>(view.Row(static_cast<std::int32_t>(y)));
-                if (!PackBitsDecodeRow(&at, end, row + kPlaneByte[p], 4, width))
-                    return fail(item + "pixel data cut short");
-            }
+        const auto rows = static_cast<std::int32_t>(planes * height);
+        std::vector<const std::uint8_t*> starts(static_cast<std::size_t>(rows));
+        for (std::int32_t r = 0; r < rows; ++r) {
+            starts[static_cast<std::size_t>(r)] = at;
+            if (!PackBitsSkipRow(&at, end, width)) return fail(item + "pixel data cut short");
         }
+        ParallelRows(rows, std::int64_t{width} * 4, [&](std::int32_t first, std::int32_t last) {
+            for (std::int32_t r = first; r < last; ++r) {
+                const std::int32_t y = r % static_cast<std::int32_t>(height);
+                auto* row = reinterpret_cast<std::uint8_t*>(view.Row(y)) +
+                            kPlaneByte[static_cast<std::size_t>(r) / height];
+                const std::uint8_t* from = starts[static_cast<std::size_t>(r)];
+                PackBitsDecodeRow(&from, end, row, 4, width);  // cannot fail: checked above
+            }
+        });
         if (planes == 3) {
             for (std::int32_t y = 0; y < view.height; ++y)
                 for (std::int32_t x = 0; x < view.width; ++x) view.Row(y)[x] |= 0xFF000000u;

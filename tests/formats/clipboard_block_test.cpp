@@ -4,6 +4,9 @@
 #include <vector>
 
 #include "formats/clipboard_block.h"
+#include "platform/threads/parallel_rows.h"
+
+#include <random>
 
 namespace mirabel {
 namespace {
@@ -111,6 +114,35 @@ TEST_F(ClipboardBlockTest, ThreePlaneItemsReadOpaque) {
     EXPECT_EQ(Pixels(read.items[0].dib.get()),
               (std::vector<std::uint32_t>{0xFF112233, 0xFF112233}));
     EXPECT_EQ(read.items[0].transparency, 7);
+}
+
+}  // namespace
+}  // namespace mirabel
+
+namespace mirabel {
+namespace {
+
+// Rows are packed and unpacked in bands across threads: the bytes and the pixels are the same
+// for any number of threads, with rows of runs and literals of every length.
+TEST(ClipboardBlockThreads, SameBytesForAnyThreadCount) {
+    std::mt19937 rng(5);
+    DibPtr dib = CreateDib(301, 97, 32, 0);
+    const Dib32View v = View32(dib.get());
+    for (std::int32_t y = 0; y < v.height; ++y)
+        for (std::int32_t x = 0; x < v.width; ++x)
+            v.Row(y)[x] =
+                (y % 3 == 0) ? 0xFF808080u : static_cast<std::uint32_t>(rng() % 3) * 0x01020304u;
+    SetWorkerThreadCount(1);
+    const std::vector<std::uint8_t> one = WriteClipboardBlock({{dib.get(), 7}});
+    for (int threads : {2, 7, 0}) {
+        SetWorkerThreadCount(threads);
+        EXPECT_EQ(WriteClipboardBlock({{dib.get(), 7}}), one) << threads;
+        const ClipboardRead read = ReadClipboardPictures(one.data(), one.size());
+        ASSERT_TRUE(read.ok) << threads;
+        ASSERT_EQ(read.items.size(), 1u);
+        EXPECT_EQ(Pixels(read.items[0].dib.get()), Pixels(dib.get())) << threads;
+    }
+    SetWorkerThreadCount(0);
 }
 
 }  // namespace

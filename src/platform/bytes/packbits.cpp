@@ -6,34 +6,80 @@
 
 namespace mirabel {
 
-std::size_t PackBitsEncodeRow(const std::uint8_t* s, std::size_t step, std::size_t width,
-                              std::uint8_t* out) {
+namespace {
+
+constexpr std::uint64_t kLowBytes = 0x0101010101010101ull;
+constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
+
+std::uint64_t Load64(const std::uint8_t* p) {
+    std::uint64_t v;
+    std::memcpy(&v, p, 8);
+    return v;
+}
+// Bytes of v that are zero have their high bit set in the result (exact for the lowest one).
+std::uint64_t ZeroBytes(std::uint64_t v) { return (v - kLowBytes) & ~v & kHighBits; }
+
+// Length of the run of b starting at s[0], at most limit.
+std::size_t RunLength(const std::uint8_t* s, std::size_t limit) {
+    const std::uint64_t pattern = kLowBytes * s[0];
+    std::size_t n = 0;
+    while (n + 8 <= limit) {
+        const std::uint64_t diff = Load64(s + n) ^ pattern;
+        if (diff) return n + static_cast<std::size_t>(__builtin_ctzll(diff) / 8);
+        n += 8;
+    }
+    while (n < limit && s[n] == s[0]) ++n;
+    return n;
+}
+
+// Length of a literal starting at s[0]: up to the first j > 0 with s[j] == s[j - 1], at most
+// limit samples.
+std::size_t LiteralLength(const std::uint8_t* s, std::size_t limit) {
+    std::size_t j = 1;
+    while (j + 8 <= limit) {
+        const std::uint64_t equal = ZeroBytes(Load64(s + j) ^ Load64(s + j - 1));
+        if (equal) return j + static_cast<std::size_t>(__builtin_ctzll(equal) / 8);
+        j += 8;
+    }
+    while (j < limit && s[j] != s[j - 1]) ++j;
+    return j;
+}
+
+// Rows of contiguous samples: a run of two or more samples becomes a run packet (at most 128);
+// otherwise a literal grows until the row's end, 128 samples, or a sample equal to the one
+// before it (that pair starts the next packet).
+std::size_t EncodeContiguous(const std::uint8_t* s, std::size_t width, std::uint8_t* out) {
     std::uint8_t* o = out;
     std::size_t i = 0;
     while (i < width) {
-        const std::uint8_t b = s[i * step];
-        std::size_t run = 1;
-        while (run < 128 && i + run < width && s[(i + run) * step] == b) ++run;
+        const std::size_t limit = std::min<std::size_t>(128, width - i);
+        const std::size_t run = RunLength(s + i, limit);
         if (run >= 2) {
             *o++ = static_cast<std::uint8_t>(257 - run);
-            *o++ = b;
+            *o++ = s[i];
             i += run;
             continue;
         }
-        // A literal grows one sample at a time and stops at the row's end, at 128 samples, or
-        // before a sample equal to the one just taken (that pair starts the next packet).
-        std::uint8_t* control = o++;
-        std::size_t length = 0;
-        std::uint8_t last = 0;
-        do {
-            last = s[i * step];
-            *o++ = last;
-            ++length;
-            ++i;
-        } while (i < width && length < 128 && s[i * step] != last);
-        *control = static_cast<std::uint8_t>(length - 1);
+        const std::size_t length = LiteralLength(s + i, limit);
+        *o++ = static_cast<std::uint8_t>(length - 1);
+        std::memcpy(o, s + i, length);
+        o += length;
+        i += length;
     }
     return static_cast<std::size_t>(o - out);
+}
+
+}  // namespace
+
+std::size_t PackBitsEncodeRow(const std::uint8_t* s, std::size_t step, std::size_t width,
+                              std::uint8_t* out) {
+    if (step == 1) return EncodeContiguous(s, width, out);
+    // Interleaved samples are gathered first so that the packets are found a word at a time.
+    thread_local std::vector<std::uint8_t> gathered;
+    if (gathered.size() < width) gathered.resize(width);
+    std::uint8_t* g = gathered.data();
+    for (std::size_t i = 0; i < width; ++i) g[i] = s[i * step];
+    return EncodeContiguous(g, width, out);
 }
 
 bool PackBitsDecodeRow(const std::uint8_t** in, const std::uint8_t* end, std::uint8_t* dst,
@@ -65,6 +111,27 @@ bool PackBitsDecodeRow(const std::uint8_t** in, const std::uint8_t* end, std::ui
                 for (std::size_t k = 0; k < count; ++k) dst[(x + k) * step] = v;
             }
             x += count;
+        }
+    }
+    *in = p;
+    return true;
+}
+
+bool PackBitsSkipRow(const std::uint8_t** in, const std::uint8_t* end, std::size_t width) {
+    const std::uint8_t* p = *in;
+    std::size_t x = 0;
+    while (x < width) {
+        if (p >= end) return false;
+        const std::uint8_t n = *p++;
+        if (n < 128) {
+            const std::size_t count = std::size_t{n} + 1;
+            if (static_cast<std::size_t>(end - p) < count) return false;
+            x += count;
+            p += count;
+        } else if (n > 128) {
+            if (p >= end) return false;
+            ++p;
+            x += 257 - std::size_t{n};
         }
     }
     *in = p;

@@ -34,6 +34,10 @@ std::size_t PackBitsEncodeRow(const std::uint8_t* samples, std::size_t step, std
 bool PackBitsDecodeRow(const std::uint8_t** in, const std::uint8_t* end, std::uint8_t* dst,
                        std::size_t step, std::size_t width);
 
+// Moves *in past one packed row of width samples without unpacking it, with exactly the checks
+// of PackBitsDecodeRow: false when the input ends before the row is complete.
+bool PackBitsSkipRow(const std::uint8_t** in, const std::uint8_t* end, std::size_t width);
+
 // The PSD writer's and reader's entry points, in their units.
 // Packs count samples taken every bitsPerPixel / 8 bytes from source (PackBitsEncodeRow);
 // destination holds at least 2 x count bytes. Returns the packed size.

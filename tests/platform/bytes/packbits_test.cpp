@@ -65,6 +65,52 @@ TEST(PackBits, EncoderReadsEveryFourthByte) {
     EXPECT_EQ(out[1], 7);
 }
 
+// The packet rules one sample at a time, as a reference for the word-at-a-time encoder.
+Bytes ReferenceEncode(const Bytes& s) {
+    Bytes o;
+    std::size_t i = 0;
+    while (i < s.size()) {
+        std::size_t run = 1;
+        while (run < 128 && i + run < s.size() && s[i + run] == s[i]) ++run;
+        if (run >= 2) {
+            o.push_back(static_cast<std::uint8_t>(257 - run));
+            o.push_back(s[i]);
+            i += run;
+            continue;
+        }
+        const std::size_t control = o.size();
+        o.push_back(0);
+        std::size_t length = 0;
+        std::uint8_t last = 0;
+        do {
+            last = s[i++];
+            o.push_back(last);
+            ++length;
+        } while (i < s.size() && length < 128 && s[i] != last);
+        o[control] = static_cast<std::uint8_t>(length - 1);
+    }
+    return o;
+}
+
+TEST(PackBits, EncoderMatchesThePacketRulesOnRandomRows) {
+    std::mt19937 rng(21);
+    for (int t = 0; t < 2000; ++t) {
+        const std::size_t width = rng() % 1100;
+        const unsigned alphabet = t % 3 == 0 ? 256 : 1 + rng() % 4;
+        Bytes row(width);
+        for (auto& b : row) b = static_cast<std::uint8_t>(rng() % alphabet);
+        // Long runs and long literals now and then.
+        if (width > 300 && t % 5 == 0) std::fill(row.begin() + 10, row.begin() + 290, 9);
+        const Bytes want = ReferenceEncode(row);
+        ASSERT_EQ(Encode(row), want) << t;
+        Bytes pixels(width * 4 + 1, 0);
+        for (std::size_t i = 0; i < width; ++i) pixels[i * 4 + 1] = row[i];
+        Bytes out(PackBitsBound(width));
+        out.resize(PackBitsEncodeRow(pixels.data() + 1, 4, width, out.data()));
+        ASSERT_EQ(out, want) << t;
+    }
+}
+
 TEST(PackBits, RandomRowsRoundTrip) {
     std::mt19937 rng(7);
     for (int t = 0; t < 500; ++t) {
