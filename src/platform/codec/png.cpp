@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/codec/codec.h"
+#include "platform/codec/png_fast.h"
 
 namespace mirabel {
 
@@ -165,6 +166,10 @@ DibPtr LoadPngMemory(const std::uint8_t* data, std::size_t size, ProgressSink* p
         return codec::Refuse(failure, "PNG: no PNG signature");
     if (std::string reason = ChunkPastTheEnd(data, size, true); !reason.empty())
         return codec::Refuse(failure, std::move(reason));
+    if (DibPtr fast = codec::LoadPngFast(data, size)) {
+        ReportProgress(progress, 100);
+        return fast;
+    }
     PngImage owner;
     png_image& image = owner.image;
     if (!png_image_begin_read_from_memory(&image, data, size))
