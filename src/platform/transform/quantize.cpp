@@ -7,9 +7,19 @@
 
 #include "platform/transform/transform.h"
 
+// libimagequant runs its loops through OpenMP, whose workers spin while they wait; on a busy
+// machine that made a 12-megapixel colour reduction six times slower than on one thread. The
+// symbol comes from the OpenMP runtime libimagequant itself loads, so it is only declared here.
+extern "C" void omp_set_num_threads(int) __attribute__((weak));
+
 namespace mirabel {
 
 namespace {
+
+// libimagequant's own loops run on the calling thread alone.
+void QuantiseOnOneThread() {
+    if (omp_set_num_threads) omp_set_num_threads(1);
+}
 
 struct LiqAttrFree {
     void operator()(liq_attr* p) const { liq_attr_destroy(p); }
@@ -56,6 +66,7 @@ DibPtr ReduceColorQuantity(const std::uint8_t* dib, int bitCount, int maxColors,
     if (!ToRgba(dib, rgba)) return nullptr;
     ReportProgress(progress, 10);
 
+    QuantiseOnOneThread();
     std::unique_ptr<liq_attr, LiqAttrFree> attr(liq_attr_create());
     if (!attr || liq_set_max_colors(attr.get(), maxColors) != LIQ_OK) return nullptr;
     std::unique_ptr<liq_image, LiqImageFree> image(
