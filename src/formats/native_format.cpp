@@ -387,10 +387,10 @@ bool WritePictureFile(const std::string& path, const CPicture& picture, Progress
     if (path.empty()) return Refuse(failure, "no file name");
     ReplacingFile file(path);
     std::FILE* f = file.Stream();
-    if (!f) return Fail(failure, "cannot create: " + ErrnoText());
+    if (!f) return Fail(failure, file.IsOpen() ? "cannot create: " + ErrnoText() : file.Reason());
     FileOutput sink(f);
     if (!WriteNative(picture, sink, progress, failure)) return false;
-    if (!file.Commit()) return Fail(failure, "cannot write: " + ErrnoText());
+    if (!file.Commit()) return Fail(failure, file.Reason());
     return true;
 }
 

@@ -38,27 +38,24 @@ DibPtr LoadWith(Decoder decode, const std::string& path, ProgressSink* progress,
 // Writes the encoded bytes over path through a temporary file.
 bool WriteReplacing(const std::string& path, const std::vector<std::uint8_t>& bytes,
                     Failure* failure) {
-    errno = 0;
     ReplacingFile file(path);
-    if (!file.IsOpen()) return Fail(failure, SystemReason("cannot create: "));
+    if (!file.IsOpen()) return Fail(failure, file.Reason());
     errno = 0;
-    if (!file.Write(bytes.data(), bytes.size()) || !file.Commit())
+    if (!file.Write(bytes.data(), bytes.size()))
         return Fail(failure, SystemReason("cannot write: "));
-    return true;
+    return file.Commit() || Fail(failure, file.Reason());
 }
 
 bool SaveTiff(const std::string& path, const std::uint8_t* dib, std::uint32_t flags,
               ProgressSink* progress, Failure* failure) {
-    errno = 0;
     ReplacingFile file(path);
-    if (!file.IsOpen()) return Fail(failure, SystemReason("cannot create: "));
+    if (!file.IsOpen()) return Fail(failure, file.Reason());
     // The TIFF writer closes the descriptor it is given; the file keeps its own for the sync and
     // rename.
     const int fd = ::dup(file.Descriptor());
     if (fd < 0) return Fail(failure, SystemReason("cannot create: "));
     if (!WriteTiffToFd(fd, dib, flags, progress, failure)) return false;
-    errno = 0;
-    return file.Commit() || Fail(failure, SystemReason("cannot write: "));
+    return file.Commit() || Fail(failure, file.Reason());
 }
 
 bool Encode(const std::string& ext, const std::uint8_t* dib, std::uint32_t flags,
