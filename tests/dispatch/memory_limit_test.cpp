@@ -95,13 +95,18 @@ protected:
 struct WriterCase {
     const char* name;
     std::function<bool(const CPicture&, const std::string&, Failure*)> write;
+    // The native writer packs a row at a time, so it needs no memory in proportion to the
+    // picture and must succeed.
+    bool streams = false;
 };
 
 std::vector<WriterCase> Writers() {
     std::vector<WriterCase> cases;
-    cases.push_back({"picture.mrb", [](const CPicture& p, const std::string& path, Failure* f) {
+    cases.push_back({"picture.mrb",
+                     [](const CPicture& p, const std::string& path, Failure* f) {
                          return WritePictureFile(path, p, nullptr, f);
-                     }});
+                     },
+                     true});
     for (const BmpColors mode : {BmpColors::kTrueColors, BmpColors::k256Colors,
                                  BmpColors::kBlackWhite, BmpColors::kHighColors}) {
         cases.push_back(
@@ -133,7 +138,12 @@ TEST_F(MemoryLimitTest, EveryWriterFailsCleanlyAndKeepsTheTarget) {
             return failure.Empty() ? kWrongResult : kFailedCleanly;
         });
         ASSERT_GE(outcome, 0) << "the writer died of signal " << -outcome;
-        if (outcome == kFailedCleanly) {
+        if (c.streams) {
+            EXPECT_EQ(outcome, kSucceeded);
+            std::vector<std::uint8_t> expected;
+            ASSERT_TRUE(WritePictureMemory(picture, expected, nullptr));
+            EXPECT_EQ(test::ReadBytes(target), expected);
+        } else if (outcome == kFailedCleanly) {
             EXPECT_EQ(test::ReadBytes(target), (std::vector<std::uint8_t>{'o', 'l', 'd'}));
         } else {
             EXPECT_EQ(outcome, kSucceeded) << "a failure must give its reason";
