@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "document/mirabel_doc.h"
+#include "document/object_commands.h"
 #include "model/composite.h"
 #include "model/image_object.h"
 #include "platform/framework/command_table.h"
@@ -61,6 +62,31 @@ TEST_F(DocMemoryLimitTest, AnEffectThatRunsOutOfMemoryChangesNothing) {
         const int outcome = test::RunCapped(kHeadroom, [&]() -> int {
             (doc.*command)();
             if (PixelOf(0) != first || PixelOf(1) != second || doc.CanUndo() || doc.IsModified())
+                return kPictureChanged;
+            if (env.ui.messages.size() != 1 || env.ui.messages[0].text != kOutOfMemoryText)
+                return kNoMessage;
+            return kAsExpected;
+        });
+        EXPECT_EQ(outcome, kAsExpected);
+    }
+}
+
+// The object commands make their blocks before they change anything.
+TEST_F(DocMemoryLimitTest, AnObjectCommandThatRunsOutOfMemoryChangesNothing) {
+    const struct {
+        const char* name;
+        bool (*run)(CMirabelDoc&);
+        std::uint64_t headroom;
+    } cases[] = {
+        {"duplicate", &DuplicateObjects, kHeadroom},  // the second copy does not fit
+        {"combine", &CombineObjects, kHeadroom},      // nor the second merge
+        {"new object", &NewObject, kHeadroom / 4},
+        {"single object", &MakeImageSingleObject, kHeadroom / 4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int outcome = test::RunCapped(c.headroom, [&]() -> int {
+            if (c.run(doc) || doc.objects.Count() != 2 || doc.CanUndo() || doc.IsModified())
                 return kPictureChanged;
             if (env.ui.messages.size() != 1 || env.ui.messages[0].text != kOutOfMemoryText)
                 return kNoMessage;
