@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QSettings>
 #include <QTimer>
@@ -44,12 +45,15 @@ public:
         try {
             return QApplication::notify(receiver, event);
         } catch (const std::bad_alloc&) {
-            if (!reporting_) {
+            // A paint that cannot get its memory fails again at the next paint: one message at
+            // a time, and none again for a while, so that the user can still close documents.
+            if (!reporting_ && (!lastReport_.isValid() || lastReport_.hasExpired(10000))) {
                 reporting_ = true;
                 QTimer::singleShot(0, this, [this] {
                     AppMessageBox(QString::fromLatin1(kOutOfMemoryText), QStringLiteral("Error"),
                                   MessageIcon::Error);
                     reporting_ = false;
+                    lastReport_.start();
                 });
             }
             return false;
@@ -58,6 +62,7 @@ public:
 
 private:
     bool reporting_ = false;
+    QElapsedTimer lastReport_;
 };
 
 }  // namespace
