@@ -17,21 +17,28 @@ using codec::Refuse;
 
 constexpr std::uint32_t kRle8 = 1, kRle4 = 2, kBitFields = 3, kAlphaBitFields = 6;
 
-// One channel of a bit-field pixel scaled to 0..255.
+// One channel of a bit-field pixel scaled to 0..255. Fields of up to 8 bits widen by repeating
+// their bits below them (5 bits: 31 gives 255, 16 gives 132), as other decoders do; wider
+// fields are scaled with rounding.
 struct Channel {
     std::uint32_t mask = 0;
     int shift = 0;
+    int width = 0;
     std::uint64_t max = 0;
 
     explicit Channel(std::uint32_t m) : mask(m) {
         if (m == 0) return;
         shift = std::countr_zero(m);
         max = (std::uint64_t{m} >> shift);
+        width = std::bit_width(max);
     }
     std::uint8_t Get(std::uint32_t v) const {
         if (max == 0) return 0;
         const std::uint64_t f = (std::uint64_t{v & mask} >> shift);
-        return static_cast<std::uint8_t>((f * 255 + max / 2) / max);
+        if (width > 8) return static_cast<std::uint8_t>((f * 255 + max / 2) / max);
+        std::uint64_t out = 0;
+        for (int at = 8 - width; at > -width; at -= width) out |= at >= 0 ? f << at : f >> -at;
+        return static_cast<std::uint8_t>(out);
     }
 };
 

@@ -249,6 +249,8 @@ def make(out):
     pil("pil_rle8grey.tga", grey, compression="tga_rle")
     pil("pil_rle8pal.tga", pal, compression="tga_rle")
     pil("pil_top24.tga", rgb, orientation=1)
+    pil("pil_greyalpha.tga", alpha.convert("LA"))
+    pil("pil_rle_greyalpha_top.tga", alpha.convert("LA"), compression="tga_rle", orientation=1)
     im("im_16.tga", [src_png, "-depth", "5", "-define", "tga:bits-per-pixel=16"], tol=8)
     im("im_rle24.tga", [src_png, "-compress", "RLE"])
     handmade("py_15_rtl.tga", tga_15_right_to_left(rgb), rgb, tol=8)

@@ -1,0 +1,155 @@
+// Files built byte by byte for the layouts the readers must open as other decoders do: narrow
+// channels widened to full intensity, alpha carried by attribute bits and grey-alpha pixels.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "model/dib_convert.h"
+#include "platform/codec/codec.h"
+
+namespace mirabel {
+namespace {
+
+// Little-endian file bytes.
+struct Le {
+    std::vector<std::uint8_t> b;
+    Le& u8(unsigned v) {
+        b.push_back(static_cast<std::uint8_t>(v));
+        return *this;
+    }
+    Le& u16(unsigned v) { return u8(v & 0xFF).u8((v >> 8) & 0xFF); }
+    Le& u32(std::uint32_t v) { return u16(v & 0xFFFF).u16(v >> 16); }
+};
+
+// The pixel at top-down (x, y) as 0xAARRGGBB, through the model's conversion for other depths.
+std::uint32_t PixelAt(const std::uint8_t* dib, int x, int y) {
+    DibPtr owned;
+    if (DibBitCount(dib) != 32) {
+        owned = ConvertToRgba32(dib, nullptr);
+        dib = owned.get();
+    }
+    const std::int32_t w = DibWidth(dib), h = DibHeight(dib);
+    const std::uint8_t* p = DibBits(dib) + 4 * (static_cast<std::size_t>(h - 1 - y) * w + x);
+    return std::uint32_t{p[3]} << 24 | std::uint32_t{p[2]} << 16 | std::uint32_t{p[1]} << 8 | p[0];
+}
+
+// A BMP of one row of 16-bit pixels; with masks, a 40-byte header with bit fields.
+std::vector<std::uint8_t> Bmp16(const std::vector<std::uint16_t>& pixels,
+                                const std::vector<std::uint32_t>& masks = {}) {
+    const auto w = static_cast<std::uint32_t>(pixels.size());
+    const std::uint32_t stride = (2 * w + 3) & ~3u;
+    const std::uint32_t off = 14 + 40 + 4 * static_cast<std::uint32_t>(masks.size());
+    Le f;
+    f.u8('B').u8('M').u32(off + stride).u32(0).u32(off);
+    f.u32(40).u32(w).u32(1).u16(1).u16(16).u32(masks.empty() ? 0 : 3).u32(stride);
+    f.u32(2835).u32(2835).u32(0).u32(0);
+    for (std::uint32_t m : masks) f.u32(m);
+    for (std::uint16_t p : pixels) f.u16(p);
+    while (f.b.size() < off + stride) f.u8(0);
+    return f.b;
+}
+
+// A TGA header of type `type` and `depth` bits, w x h pixels, with its descriptor byte.
+Le TgaHeader(int type, int depth, int w, int h, int descriptor) {
+    Le f;
+    f.u8(0).u8(0).u8(type).u16(0).u16(0).u8(0).u16(0).u16(0).u16(w).u16(h);
+    f.u8(depth).u8(descriptor);
+    return f;
+}
+
+std::vector<std::uint8_t> Tga16(int depth, int descriptor,
+                                const std::vector<std::uint16_t>& pixels) {
+    Le f = TgaHeader(2, depth, static_cast<int>(pixels.size()), 1, descriptor);
+    for (std::uint16_t p : pixels) f.u16(p);
+    return f.b;
+}
+
+using Reader = DibPtr (*)(const std::uint8_t*, std::size_t, ProgressSink*, Failure*);
+
+// Full 5-bit intensity is 255 and half (16) is 132 on every path a 5-bit channel takes; the
+// 6-bit green of 5-6-5 widens the same way (32 gives 130).
+TEST(CodecReader, FiveBitChannelsWidenByBitReplication) {
+    const std::uint16_t white555 = 0x7FFF, half555 = 16 << 10 | 16 << 5 | 16;
+    const std::uint16_t white565 = 0xFFFF, half565 = 16 << 11 | 32 << 5 | 16;
+    struct Case {
+        const char* what;
+        Reader read;
+        std::vector<std::uint8_t> file;
+        std::uint32_t white, half;
+    };
+    const Case cases[] = {
+        {"BMP 5-5-5", LoadBmpMemory, Bmp16({white555, half555}), 0xFFFFFFFF, 0xFF848484},
+        {"BMP 5-5-5 bit fields", LoadBmpMemory,
+         Bmp16({white555, half555}, {0x7C00, 0x03E0, 0x001F}), 0xFFFFFFFF, 0xFF848484},
+        {"BMP 5-6-5 bit fields", LoadBmpMemory,
+         Bmp16({white565, half565}, {0xF800, 0x07E0, 0x001F}), 0xFFFFFFFF, 0xFF848284},
+        {"TGA 15 bits", LoadTgaMemory, Tga16(15, 0x20, {white555, half555}), 0xFFFFFFFF,
+         0xFF848484},
+        {"TGA 16 bits without attribute bits", LoadTgaMemory, Tga16(16, 0x20, {white555, half555}),
+         0xFFFFFFFF, 0xFF848484},
+        {"TGA 16 bits with the attribute bit", LoadTgaMemory,
+         Tga16(16, 0x21, {0x8000 | white555, 0x8000 | half555}), 0xFFFFFFFF, 0xFF848484},
+    };
+    for (const Case& c : cases) {
+        Failure failure;
+        DibPtr dib = c.read(c.file.data(), c.file.size(), nullptr, &failure);
+        ASSERT_TRUE(dib) << c.what << ": " << failure.Reason();
+        EXPECT_EQ(PixelAt(dib.get(), 0, 0), c.white) << c.what;
+        EXPECT_EQ(PixelAt(dib.get(), 1, 0), c.half) << c.what;
+    }
+}
+
+// A 16-bit TGA with one attribute bit uses it as alpha, unless no pixel sets it (then the bit
+// carries nothing and the image is opaque, as with 32-bit BMPs whose fourth bytes are all 0).
+TEST(CodecReader, TgaAttributeBitIsAlphaUnlessNoPixelSetsIt) {
+    const std::vector<std::uint8_t> mixed = Tga16(16, 0x21, {0x8000 | 0x001F, 0x7C00});
+    DibPtr dib = LoadTgaMemory(mixed.data(), mixed.size());
+    ASSERT_TRUE(dib);
+    EXPECT_EQ(DibBitCount(dib.get()), 32);
+    EXPECT_EQ(PixelAt(dib.get(), 0, 0), 0xFF0000FFu);
+    EXPECT_EQ(PixelAt(dib.get(), 1, 0), 0x00FF0000u);
+
+    const std::vector<std::uint8_t> none = Tga16(16, 0x21, {0x001F, 0x7C00});
+    dib = LoadTgaMemory(none.data(), none.size());
+    ASSERT_TRUE(dib);
+    EXPECT_EQ(PixelAt(dib.get(), 0, 0), 0xFF0000FFu);
+    EXPECT_EQ(PixelAt(dib.get(), 1, 0), 0xFFFF0000u);
+}
+
+// Grey with alpha (16 bits: grey, then alpha), raw and run-length, rows stored from the bottom
+// or from the top: 3 x 2 pixels whose grey and alpha tell their position.
+TEST(CodecReader, TgaGreyWithAlphaInEveryLayout) {
+    auto grey = [](int x, int y) { return 40 * x + 100 * y + 10; };
+    auto alpha = [](int x, int y) { return 255 - 60 * x - 30 * y; };
+    for (const bool rle : {false, true}) {
+        for (const bool topDown : {false, true}) {
+            SCOPED_TRACE(std::string(rle ? "run-length" : "raw") + (topDown ? " top" : " bottom"));
+            Le f = TgaHeader(rle ? 11 : 3, 16, 3, 2, (topDown ? 0x20 : 0) | 8);
+            for (int i = 0; i < 2; ++i) {
+                const int y = topDown ? i : 1 - i;
+                if (rle) {
+                    // A literal packet of two pixels, then a run of one.
+                    f.u8(1).u8(grey(0, y)).u8(alpha(0, y)).u8(grey(1, y)).u8(alpha(1, y));
+                    f.u8(0x80).u8(grey(2, y)).u8(alpha(2, y));
+                } else {
+                    for (int x = 0; x < 3; ++x) f.u8(grey(x, y)).u8(alpha(x, y));
+                }
+            }
+            Failure failure;
+            DibPtr dib = LoadTgaMemory(f.b.data(), f.b.size(), nullptr, &failure);
+            ASSERT_TRUE(dib) << failure.Reason();
+            EXPECT_EQ(DibBitCount(dib.get()), 32);
+            for (int y = 0; y < 2; ++y)
+                for (int x = 0; x < 3; ++x) {
+                    const std::uint32_t g = static_cast<std::uint32_t>(grey(x, y));
+                    EXPECT_EQ(PixelAt(dib.get(), x, y),
+                              static_cast<std::uint32_t>(alpha(x, y)) << 24 | g << 16 | g << 8 | g)
+                        << x << "," << y;
+                }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace mirabel
