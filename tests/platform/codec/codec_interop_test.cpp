@@ -83,10 +83,10 @@ TEST_F(CodecInterop, KeepsTheFileDepthOtherwise) {
     const std::pair<const char*, int> cases[] = {
         {"pil_1.bmp", 1},    {"im_4.bmp", 4},     {"py_rle4.bmp", 4},  {"im_rle8.bmp", 8},
         {"pil_24.bmp", 24},  {"im_555.bmp", 16},  {"pil_1.pcx", 1},    {"py_4plane.pcx", 4},
-        {"pil_8.pcx", 8},    {"pil_24.pcx", 24},  {"pil_8pal.tga", 8}, {"im_16.tga", 16},
-        {"pil_24.tga", 24},  {"pil_8pal.png", 8}, {"pil_rgb.png", 24}, {"pil_grey.jpg", 8},
-        {"pil_rgb.jpg", 24}, {"pil_pal.tif", 8},  {"pil_g4.tif", 1},   {"im_rgb.psd", 24},
-        {"im_grey.psd", 8},
+        {"py_4bpp.pcx", 4},  {"pil_8.pcx", 8},    {"pil_24.pcx", 24},  {"pil_8pal.tga", 8},
+        {"im_16.tga", 16},   {"pil_24.tga", 24},  {"pil_8pal.png", 8}, {"pil_rgb.png", 24},
+        {"pil_grey.jpg", 8}, {"pil_rgb.jpg", 24}, {"pil_pal.tif", 8},  {"pil_g4.tif", 1},
+        {"im_rgb.psd", 24},  {"im_grey.psd", 8},
     };
     for (const auto& [name, bits] : cases) {
         SCOPED_TRACE(name);

@@ -148,6 +148,35 @@ def pcx_4plane(img):
     return header + bytes(data)
 
 
+def pcx_4bpp_packed(img, rle=True):
+    """16 colours as one plane of 4-bit pixels (two a byte, high nibble first), palette in the
+    header; run-length encoded with runs, or raw."""
+    w, h = img.size
+    px = img.load()
+    bpl = ((w + 1) // 2 + 1) & ~1
+    p = img.getpalette()[:48]
+    p += [0] * (48 - len(p))
+    header = struct.pack("<BBBBHHHHHH", 10, 5, 1 if rle else 0, 4, 0, 0, w - 1, h - 1, 72, 72)
+    header += bytes(p) + b"\0" + struct.pack("<BHH", 1, bpl, 1)
+    header = header.ljust(128, b"\0")
+    data = bytearray()
+    for y in range(h):
+        line = bytearray(bpl)
+        for x in range(w):
+            line[x >> 1] |= px[x, y] << (0 if x & 1 else 4)
+        i = 0
+        while i < len(line):
+            run = 1
+            while rle and i + run < len(line) and run < 63 and line[i + run] == line[i]:
+                run += 1
+            if rle and (run > 1 or line[i] >= 0xC0):
+                data += bytes((0xC0 | run, line[i]))
+            else:
+                data.append(line[i])
+            i += run
+    return header + bytes(data)
+
+
 def bgr555(px):
     r, g, b = px[:3]
     return struct.pack("<H", ((r >> 3) << 10) | ((g >> 3) << 5) | (b >> 3))
@@ -239,6 +268,8 @@ def make(out):
     pil("pil_24.pcx", rgb)
     im("im_8.pcx", [src_png, "-colors", "16", "-type", "palette"])
     handmade("py_4plane.pcx", pcx_4plane(pal16), pal16)
+    handmade("py_4bpp.pcx", pcx_4bpp_packed(pal16), pal16)
+    handmade("py_4bpp_raw.pcx", pcx_4bpp_packed(pal16, rle=False), pal16)
     # TGA
     pil("pil_8grey.tga", grey)
     pil("pil_8pal.tga", pal)
