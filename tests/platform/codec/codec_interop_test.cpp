@@ -16,7 +16,7 @@ using test::TempDir;
 
 DibPtr LoadByExtension(const std::string& name, const std::vector<std::uint8_t>& b) {
     const std::string ext = UpperExtension(name);
-    if (ext == "BMP") return LoadBmpMemory(b.data(), b.size());
+    if (ext == "BMP" || ext == "DIB") return LoadBmpMemory(b.data(), b.size());
     if (ext == "PCX") return LoadPcxMemory(b.data(), b.size());
     if (ext == "TGA") return LoadTgaMemory(b.data(), b.size());
     if (ext == "PNG") return LoadPngMemory(b.data(), b.size());

@@ -1,5 +1,6 @@
 // Files built byte by byte for the layouts the readers must open as other decoders do: narrow
-// channels widened to full intensity, alpha carried by attribute bits and grey-alpha pixels.
+// channels widened to full intensity, alpha carried by attribute bits and grey-alpha pixels,
+// bitmaps without their file header or without the last row's padding.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -7,6 +8,7 @@
 
 #include "model/dib_convert.h"
 #include "platform/codec/codec.h"
+#include "support/codec_test_support.h"
 
 namespace mirabel {
 namespace {
@@ -147,6 +149,74 @@ TEST(CodecReader, TgaGreyWithAlphaInEveryLayout) {
                               static_cast<std::uint32_t>(alpha(x, y)) << 24 | g << 16 | g << 8 | g)
                         << x << "," << y;
                 }
+        }
+    }
+}
+
+bool SamePixels(const std::uint8_t* a, const std::uint8_t* b) {
+    return test::ToRgbaTopDown(a) == test::ToRgbaTopDown(b);
+}
+
+// A packed bitmap (.dib, the clipboard's bitmap) is a BMP without its 14-byte file header.
+TEST(CodecReader, BitmapWithoutFileHeaderReadsLikeTheFile) {
+    for (int bits : {1, 4, 8, 16, 24, 32}) {
+        SCOPED_TRACE(bits);
+        DibPtr src = test::MakeTestDib(bits);
+        std::vector<std::uint8_t> file;
+        ASSERT_TRUE(EncodeBmp(src.get(), file));
+        const std::vector<std::uint8_t> packed(file.begin() + 14, file.end());
+        DibPtr full = LoadBmpMemory(file.data(), file.size());
+        Failure failure;
+        DibPtr dib = LoadBmpMemory(packed.data(), packed.size(), nullptr, &failure);
+        ASSERT_TRUE(full);
+        ASSERT_TRUE(dib) << failure.Reason();
+        EXPECT_EQ(DibBitCount(dib.get()), DibBitCount(full.get()));
+        EXPECT_TRUE(SamePixels(dib.get(), full.get()));
+    }
+    // 5-6-5 bit fields: the masks follow the 40-byte header.
+    const std::vector<std::uint8_t> bf = Bmp16({0xFFFF, 0xF800}, {0xF800, 0x07E0, 0x001F});
+    const std::vector<std::uint8_t> packed(bf.begin() + 14, bf.end());
+    DibPtr dib = LoadBmpMemory(packed.data(), packed.size());
+    ASSERT_TRUE(dib);
+    EXPECT_EQ(PixelAt(dib.get(), 1, 0), 0xFFFF0000u);
+    // Neither a file header nor an info header.
+    const std::vector<std::uint8_t> junk = {41, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0};
+    Failure failure;
+    EXPECT_FALSE(LoadBmpMemory(junk.data(), junk.size(), nullptr, &failure));
+    EXPECT_EQ(failure.Reason(), "BMP: no \"BM\" signature");
+}
+
+// A file that ends right after the last row's pixels, without that row's padding, reads with
+// every pixel; one byte less of pixel data is still refused.
+TEST(CodecReader, BitmapWithoutTheLastRowsPaddingReads) {
+    for (int bits : {4, 8, 16, 24}) {
+        for (bool topDown : {false, true}) {
+            SCOPED_TRACE(std::to_string(bits) + (topDown ? " top-down" : " bottom-up"));
+            DibPtr src = test::MakeTestDib(bits);  // 29 pixels wide: every depth pads
+            std::vector<std::uint8_t> file;
+            ASSERT_TRUE(EncodeBmp(src.get(), file));
+            if (topDown) {  // the same rows stored from the top
+                const std::size_t off = file[10] | file[11] << 8;
+                const std::size_t stride = static_cast<std::size_t>(DibStride(29, bits));
+                std::vector<std::uint8_t> rows(file.begin() + static_cast<long>(off), file.end());
+                for (int y = 0; y < 13; ++y)
+                    std::copy_n(rows.begin() + static_cast<long>((12 - y) * stride), stride,
+                                file.begin() + static_cast<long>(off + y * stride));
+                const std::int32_t negative = -13;
+                std::memcpy(&file[22], &negative, 4);
+            }
+            const std::size_t padding = DibStride(29, bits) - (29 * bits + 7) / 8;
+            ASSERT_GT(padding, 0u);
+            const std::vector<std::uint8_t> cut(file.begin(),
+                                                file.end() - static_cast<long>(padding));
+            Failure failure;
+            DibPtr dib = LoadBmpMemory(cut.data(), cut.size(), nullptr, &failure);
+            ASSERT_TRUE(dib) << failure.Reason();
+            DibPtr full = LoadBmpMemory(file.data(), file.size());
+            EXPECT_TRUE(SamePixels(dib.get(), full.get()));
+            EXPECT_TRUE(SamePixels(dib.get(), src.get()));
+            const std::vector<std::uint8_t> short1(cut.begin(), cut.end() - 1);
+            EXPECT_FALSE(LoadBmpMemory(short1.data(), short1.size()));
         }
     }
 }

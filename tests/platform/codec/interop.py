@@ -68,6 +68,18 @@ def bmp_v4_32(img):
     return bmp_file(header, b"", rows)
 
 
+def bmp_last_row_unpadded(img):
+    """24 bits, bottom-up, the file ending right after the last row's pixels (no padding)."""
+    w, h = img.size
+    stride = (w * 3 + 3) & ~3
+    assert stride > w * 3
+    rows = b"".join(img.crop((0, y, w, y + 1)).tobytes("raw", "BGR").ljust(stride, b"\0")
+                    for y in range(h - 1, -1, -1))
+    rows = rows[:len(rows) - (stride - w * 3)]
+    header = struct.pack("<IiiHHIIiiII", 40, w, h, 1, 24, 0, len(rows), 2835, 2835, 0, 0)
+    return bmp_file(header, b"", rows)
+
+
 def bmp_topdown_24(img):
     w, h = img.size
     stride = (w * 3 + 3) & ~3
@@ -259,6 +271,9 @@ def make(out):
     handmade("py_topdown_24.bmp", bmp_topdown_24(rgb), rgb)
     handmade("py_rle4.bmp", bmp_rle4(pal16), pal16)
     handmade("py_core_8.bmp", bmp_core_8(pal), pal)
+    handmade("py_nopad_24.bmp", bmp_last_row_unpadded(rgb), rgb)
+    im("im_24.dib", [src_png, "-type", "truecolor"], prefix="DIB:")
+    im("im_8.dib", [src_png, "-colors", "200", "-type", "palette"], prefix="DIB:")
     im("im_565.bmp", [src_png, "-define", "bmp:subtype=RGB565"], tol=8, prefix="BMP:")
     im("im_555.bmp", [src_png, "-define", "bmp:subtype=RGB555"], tol=8, prefix="BMP:")
     # PCX
