@@ -221,5 +221,56 @@ TEST(CodecReader, BitmapWithoutTheLastRowsPaddingReads) {
     }
 }
 
+// A PSD without layers, 2 x 1 pixels, its merged image raw: one plane per channel.
+std::vector<std::uint8_t> PsdRaw(int mode, const std::vector<std::vector<std::uint8_t>>& planes) {
+    std::vector<std::uint8_t> f;
+    auto be = [&f](std::uint32_t v, int n) {
+        for (int i = n - 1; i >= 0; --i) f.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+    };
+    for (char c : std::string("8BPS")) f.push_back(static_cast<std::uint8_t>(c));
+    be(1, 2);
+    be(0, 4);
+    be(0, 2);
+    be(static_cast<std::uint32_t>(planes.size()), 2);
+    be(1, 4);  // height
+    be(2, 4);  // width
+    be(8, 2);
+    be(static_cast<std::uint32_t>(mode), 2);
+    for (int i = 0; i < 3; ++i) be(0, 4);  // three empty sections
+    be(0, 2);                              // raw
+    for (const auto& p : planes)
+        for (std::uint8_t v : p) f.push_back(v);
+    return f;
+}
+
+// The channel after the colours is the merged image's transparency; one that is 0 everywhere
+// carries nothing and leaves the image opaque.
+TEST(CodecReader, PsdMergedImageKeepsItsTransparency) {
+    struct Case {
+        const char* what;
+        std::vector<std::uint8_t> file;
+        int bits;
+        std::uint32_t first, second;
+    };
+    const Case cases[] = {
+        {"RGB", PsdRaw(3, {{10, 20}, {30, 40}, {50, 60}}), 24, 0xFF0A1E32, 0xFF14283C},
+        {"RGB with alpha", PsdRaw(3, {{10, 20}, {30, 40}, {50, 60}, {0, 128}}), 32, 0x000A1E32,
+         0x8014283C},
+        {"RGB with an empty alpha", PsdRaw(3, {{10, 20}, {30, 40}, {50, 60}, {0, 0}}), 32,
+         0xFF0A1E32, 0xFF14283C},
+        {"RGB with alpha and a spot channel",
+         PsdRaw(3, {{10, 20}, {30, 40}, {50, 60}, {7, 255}, {1, 1}}), 32, 0x070A1E32, 0xFF14283C},
+        {"grey with alpha", PsdRaw(1, {{10, 200}, {64, 255}}), 32, 0x400A0A0A, 0xFFC8C8C8},
+    };
+    for (const Case& c : cases) {
+        Failure failure;
+        DibPtr dib = LoadPsdCompositeMemory(c.file.data(), c.file.size(), nullptr, &failure);
+        ASSERT_TRUE(dib) << c.what << ": " << failure.Reason();
+        EXPECT_EQ(DibBitCount(dib.get()), c.bits) << c.what;
+        EXPECT_EQ(PixelAt(dib.get(), 0, 0), c.first) << c.what;
+        EXPECT_EQ(PixelAt(dib.get(), 1, 0), c.second) << c.what;
+    }
+}
+
 }  // namespace
 }  // namespace mirabel

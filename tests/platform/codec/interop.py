@@ -189,6 +189,16 @@ def pcx_4bpp_packed(img, rle=True):
     return header + bytes(data)
 
 
+def psd_raw(img):
+    """A PSD without layers whose merged image is stored raw, one plane per channel."""
+    w, h = img.size
+    planes = img.split()
+    mode = 1 if img.mode in ("L", "LA") else 3
+    header = b"8BPS" + struct.pack(">H6xHIIHH", 1, len(planes), h, w, 8, mode)
+    return header + struct.pack(">III", 0, 0, 0) + struct.pack(">H", 0) + b"".join(
+        p.tobytes() for p in planes)
+
+
 def bgr555(px):
     r, g, b = px[:3]
     return struct.pack("<H", ((r >> 3) << 10) | ((g >> 3) << 5) | (b >> 3))
@@ -337,6 +347,9 @@ def make(out):
     # PSD composite
     im("im_rgb.psd", [src_png])
     im("im_grey.psd", [src_png, "-colorspace", "gray"])
+    im("im_rgba.psd", [src_alpha])
+    grey_alpha = alpha.convert("LA")
+    handmade("py_greyalpha.psd", psd_raw(grey_alpha), grey_alpha)
 
     # Progressive JPEG with its last scan repeated: a few repeats decode, hundreds are refused.
     buf = io.BytesIO()
