@@ -115,15 +115,27 @@ CDocument* CMainFrame::ActiveDocument() const {
 }
 
 CChildFrame* CMainFrame::ActiveFrame() const {
-    QMdiSubWindow* sub = mdi_->activeSubWindow();
-    if (!sub) sub = mdi_->currentSubWindow();
-    return qobject_cast<CChildFrame*>(sub);
+    auto usable = [this](QMdiSubWindow* sub) {
+        auto* frame = qobject_cast<CChildFrame*>(sub);
+        return frame && frame != leaving_ ? frame : nullptr;
+    };
+    if (CChildFrame* frame = usable(mdi_->activeSubWindow())) return frame;
+    if (CChildFrame* frame = usable(mdi_->currentSubWindow())) return frame;
+    // A frame added before the window was ever active (the picture of the start-up) is never
+    // activated by the area; the one most recently activated, or else the newest, is the one
+    // the user sees.
+    const QList<QMdiSubWindow*> order = mdi_->subWindowList(QMdiArea::ActivationHistoryOrder);
+    for (auto it = order.rbegin(); it != order.rend(); ++it)
+        if (CChildFrame* frame = usable(*it)) return frame;
+    return nullptr;
 }
 
 void CMainFrame::WatchTemplate(CDocTemplate* docTemplate) {
     docTemplate->SetMdiArea(mdi_);
     connect(docTemplate, &CDocTemplate::frameCreated, this, [this](CChildFrame* frame) {
         connect(frame, &CChildFrame::frameDestroying, this, [this](CChildFrame* dying) {
+            // From here on the frame no longer counts as the active one.
+            leaving_ = dying;
             emit childFrameDestroying(dying);
             // The last document is going: back to the menus without a document.
             const QList<QMdiSubWindow*> subs = mdi_->subWindowList();
@@ -138,10 +150,17 @@ void CMainFrame::WatchTemplate(CDocTemplate* docTemplate) {
             commands_->UpdateAll();
         });
         connect(frame, &QWidget::windowTitleChanged, this, &CMainFrame::UpdateTitle);
+        if (CDocument* document = frame->document())
+            connect(document, &CDocument::modifiedChanged, this, &CMainFrame::UpdateTitle);
         if (noDocument_) {
             noDocument_ = false;
             ShowMenuSet();
         }
+    });
+    // The frame is in the area now: it may be the one shown even though nothing activated it.
+    connect(docTemplate, &CDocTemplate::documentOpened, this, [this] {
+        UpdateTitle();
+        commands_->UpdateAll();
     });
 }
 
@@ -409,10 +428,18 @@ void CMainFrame::ShowMenuSet() {
     for (QMenu* menu : CurrentMenus()) menuBar()->addMenu(menu);
 }
 
-void CMainFrame::UpdateTitle() {
+QString MainWindowCaption(const QString& documentTitle) {
+    // The platform appends nothing (the program sets no display name, so that dialogs keep
+    // their own titles); "[*]" is where Qt shows the modified marker.
     const QString app = AppTitle();
+    if (documentTitle.isEmpty()) return app;
+    return documentTitle + QStringLiteral("[*] \u2014 ") + app;
+}
+
+void CMainFrame::UpdateTitle() {
     CDocument* document = ActiveDocument();
-    setWindowTitle(document ? QStringLiteral("%1 - %2").arg(app, document->title()) : app);
+    setWindowTitle(MainWindowCaption(document ? document->title() : QString()));
+    setWindowModified(document && document->IsModified());
 }
 
 bool CMainFrame::event(QEvent* event) {

@@ -28,6 +28,10 @@ class CommandTable;
 struct MenuItemDef;
 struct MenuDef;
 
+// The main window's caption: the active document's title with the modified marker "[*]", then
+// the program's name; the name alone without a document.
+QString MainWindowCaption(const QString& documentTitle);
+
 class CMainFrame : public QMainWindow {
     Q_OBJECT
 public:
@@ -121,6 +125,8 @@ private:
     std::function<void(int, int)> storeColors_;
     std::function<bool()> canClose_;
     QString helpFile_;
+    // The frame being destroyed: it no longer counts as the active one.
+    QPointer<CChildFrame> leaving_;
     bool noDocument_ = true;
     bool colorsStored_ = false;
     bool rebuildQueued_ = false;

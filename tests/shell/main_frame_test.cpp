@@ -388,7 +388,7 @@ TEST_F(MainFrameTest, ChildFramesReportActivationAndDestruction) {
     EXPECT_GE(activated.count(), 2);
     EXPECT_EQ(activated.last().at(0).value<CChildFrame*>(), two);
     EXPECT_TRUE(two->isMaximized());
-    EXPECT_EQ(frame->windowTitle(), QStringLiteral("Tolvane Mirabel - Mirabel2"));
+    EXPECT_EQ(frame->windowTitle(), QStringLiteral("Mirabel2[*] \u2014 Tolvane Mirabel"));
 
     activated.clear();
     two->close();
