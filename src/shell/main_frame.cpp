@@ -137,6 +137,8 @@ void CMainFrame::WatchTemplate(CDocTemplate* docTemplate) {
             // From here on the frame no longer counts as the active one.
             leaving_ = dying;
             emit childFrameDestroying(dying);
+            // The pointer's position belonged to the picture that is going.
+            status_->SetCoordinatesText(QString());
             // The last document is going: back to the menus without a document.
             const QList<QMdiSubWindow*> subs = mdi_->subWindowList();
             const bool othersLeft = std::any_of(
