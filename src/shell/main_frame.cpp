@@ -23,6 +23,7 @@
 #include "platform/framework/doc_template.h"
 #include "platform/framework/document.h"
 #include "platform/framework/message_box.h"
+#include "shell/help_window.h"
 #include "shell/menu_table.h"
 #include "shell/options_panel.h"
 #include "shell/shell_icons.h"
@@ -36,7 +37,9 @@ const char kIdleMessage[] = "Ready";
 }  // namespace
 
 CMainFrame::CMainFrame(CommandTable* commands, QWidget* parent)
-    : QMainWindow(parent), commands_(commands) {
+    : QMainWindow(parent),
+      commands_(commands),
+      openWithDesktop_([](const QUrl& url) { return QDesktopServices::openUrl(url); }) {
     setObjectName(QStringLiteral("mainFrame"));
     qRegisterMetaType<CChildFrame*>();
     setWindowIcon(AppIcon());
@@ -197,13 +200,35 @@ void CMainFrame::SetStoreColors(std::function<void(int, int)> store) {
 
 void CMainFrame::SetCanClose(std::function<bool()> canClose) { canClose_ = std::move(canClose); }
 
+CHelpWindow* CMainFrame::helpWindow() const { return help_.data(); }
+
+void CMainFrame::SetOpenWithDesktop(std::function<bool(const QUrl&)> open) {
+    if (open) openWithDesktop_ = std::move(open);
+}
+
 bool CMainFrame::OpenHelp() {
-    if (!helpFile_.isEmpty() && QFileInfo::exists(helpFile_) &&
-        QDesktopServices::openUrl(QUrl::fromLocalFile(helpFile_)))
-        return true;
-    AppMessageBox(QStringLiteral("Unable to open help file %1.").arg(helpFile_), QString(),
-                  MessageIcon::Error, MessageButtons::Ok, this);
-    return false;
+    if (helpFile_.isEmpty() || !QFileInfo(helpFile_).isFile()) {
+        AppMessageBox(QStringLiteral("Unable to open help file %1.").arg(helpFile_), QString(),
+                      MessageIcon::Error, MessageButtons::Ok, this);
+        return false;
+    }
+    if (openWithDesktop_(QUrl::fromLocalFile(helpFile_))) return true;
+    // No program on this desktop opens the guide: show it in our own window.
+    if (!help_) {
+        help_ = new CHelpWindow(this);
+        help_->setAttribute(Qt::WA_DeleteOnClose);
+        help_->SetOpenExternal([this](const QUrl& url) { return openWithDesktop_(url); });
+        if (!help_->Load(helpFile_)) {
+            delete help_.data();
+            AppMessageBox(QStringLiteral("Unable to open help file %1.").arg(helpFile_), QString(),
+                          MessageIcon::Error, MessageButtons::Ok, this);
+            return false;
+        }
+    }
+    help_->show();
+    help_->raise();
+    help_->activateWindow();
+    return true;
 }
 
 void CMainFrame::CreateToolbars() {
