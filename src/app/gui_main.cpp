@@ -24,14 +24,19 @@ QString FindDataDir(const QString& programDir) {
     return QString();
 }
 
-int RunGui(int argc, char** argv) {
-    QApplication app(argc, argv);
+void NameApplication() {
     QApplication::setOrganizationName(QString::fromLatin1(kProfileOrganization));
     QApplication::setApplicationName(QString::fromLatin1(kProfileApplication));
-    QApplication::setApplicationDisplayName(QString::fromLatin1(kProfileApplication));
+    // No display name: the platform would append it to every window's title, dialogs and
+    // message boxes included. The main window puts the name into its caption itself.
     QApplication::setApplicationVersion(QStringLiteral("2.00"));
-    QApplication::setWindowIcon(AppIcon());
     QGuiApplication::setDesktopFileName(QStringLiteral("mirabel"));
+}
+
+int RunGui(int argc, char** argv) {
+    QApplication app(argc, argv);
+    NameApplication();
+    QApplication::setWindowIcon(AppIcon());
 
     const QString data = FindDataDir(QApplication::applicationDirPath());
     QSettingsProfileStore profile;
