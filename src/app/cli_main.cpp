@@ -3,6 +3,7 @@
 #include <malloc.h>
 
 #include <cstdio>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -30,5 +31,12 @@ int main(int argc, char** argv) {
     rows.defaultBackgroundColor = &settings.DefaultBackgroundColor;
     mirabel::RegisterFormatRows(rows);
     const mirabel::ExportOptions defaults = mirabel::ExportOptionsFromSettings(settings);
-    return mirabel::RunCommandLine(args, stdout, stderr, defaults);
+    try {
+        return mirabel::RunCommandLine(args, stdout, stderr, defaults);
+    } catch (const std::bad_alloc&) {
+        // Loading and saving fail with their own messages; anything else that runs out of
+        // memory still ends with an error line and status, never with an abort.
+        std::fputs("mirabel: not enough memory\n", stderr);
+        return 1;
+    }
 }
