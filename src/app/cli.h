@@ -21,6 +21,7 @@ struct CliRequest {
     std::string output;  // --export only
     ExportOptions options;
     std::vector<CliEffect> effects;  // --effect, in the order given
+    int threads = 0;                 // --threads; 0 leaves the count as it is
 };
 
 // Parses the arguments after the program name, starting from the given export options; nullopt
