@@ -14,6 +14,7 @@
 
 #include "document/doc_ui.h"
 #include "model/composite.h"
+#include "model/naming.h"
 #include "platform/settings/settings.h"
 #include "undo/undo_action.h"
 #include "view/pointer_cursors.h"
@@ -73,6 +74,7 @@ void CMirabelView::SetTool(ToolMode mode, std::unique_ptr<CViewTool> tool) {
     if (tool_) tool_->OnActivate(*this);
     if (optionsPage_) optionsPage_(tool_ ? tool_->optionsPage() : OptionsPageRequest{});
     UpdatePointer(viewport()->mapFromGlobal(QCursor::pos()));
+    emit toolChanged();
 }
 
 QPoint CMirabelView::ViewToPicture(QPoint v) const {
@@ -286,6 +288,15 @@ void CMirabelView::ObjectSelectionChanged() {
 
 void CMirabelView::ObjectRowsChanged() {
     if (doc_) doc_->RefreshObjectsPanel();
+}
+
+void CMirabelView::ObjectListChanged() {
+    if (doc_) doc_->RefillObjectsPanel();
+}
+
+std::string CMirabelView::NextObjectName() {
+    ObjectNamer* namer = doc_ ? doc_->context().namer : nullptr;
+    return namer ? namer->NextObjectName() : std::string();
 }
 
 void CMirabelView::RebuildFigure() {
