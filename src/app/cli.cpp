@@ -8,6 +8,7 @@
 #include "dispatch/dispatch.h"
 #include "model/image_object.h"
 #include "model/pixel_buffer.h"
+#include "platform/codec/image.h"
 #include "platform/threads/thread_pool.h"
 
 namespace mirabel {
@@ -290,6 +291,14 @@ std::string ReasonSuffix(const Failure& failure) {
 }
 
 }  // namespace
+
+bool ExportsDrawnImageOnly(const CliRequest& request) {
+    if (request.mode != CliMode::Export) return false;
+    const std::string ext = UpperExtension(request.output);
+    for (const char* flat : {"BMP", "DIB", "JPG", "JPEG", "PNG", "PCX", "TIF", "TIFF", "TGA"})
+        if (ext == flat) return true;
+    return false;
+}
 
 int RunCommandLine(const std::vector<std::string>& args, std::FILE* out, std::FILE* err,
                    const ExportOptions& defaults) {

@@ -29,6 +29,10 @@ struct CliRequest {
 std::optional<CliRequest> ParseCommandLine(const std::vector<std::string>& args, std::string& error,
                                            const ExportOptions& defaults = ExportOptions());
 
+// True for an export to a format that holds one merged image (BMP, JPG, PNG, PCX, TIFF, TGA):
+// only what the picture draws reaches the file, so objects that load hidden need no pixels.
+bool ExportsDrawnImageOnly(const CliRequest& request);
+
 // True when the arguments ask for a window-less run: any long option (--export, --info, --help,
 // or a mistyped one, which then gets the usage text) or -h. Otherwise the editor starts.
 bool IsCommandLineRequest(const std::vector<std::string>& args);

@@ -29,6 +29,11 @@ int main(int argc, char** argv) {
     rows.psdOpenFashion = &settings.PSDOpenFashion;
     rows.showPsdOpenFashionTip = &settings.ShowPSDOpenFashionTip;
     rows.defaultBackgroundColor = &settings.DefaultBackgroundColor;
+    // An export to a single-image format only draws the picture: hidden images need no pixels.
+    std::string unused;
+    const auto request = mirabel::ParseCommandLine(args, unused);
+    const bool drawnOnly = request && mirabel::ExportsDrawnImageOnly(*request);
+    rows.loadDrawnOnly = &drawnOnly;
     mirabel::RegisterFormatRows(rows);
     const mirabel::ExportOptions defaults = mirabel::ExportOptionsFromSettings(settings);
     try {
