@@ -68,9 +68,9 @@ TEST_F(CodecInterop, ReadsEveryVariantOtherProgramsWrite) {
 }
 
 TEST_F(CodecInterop, TransparencyComesBackAsThirtyTwoBits) {
-    for (const char* name :
-         {"pil_rgba.png", "pil_trns.png", "pil_greyalpha.png", "pil_rgba.tif", "pil_greyalpha.tif",
-          "im_assoc.tif", "pil_32.tga", "im_v5_32.bmp", "py_v4_32.bmp"}) {
+    for (const char* name : {"pil_rgba.png", "pil_trns.png", "pil_greyalpha.png", "pil_rgba.tif",
+                             "pil_greyalpha.tif", "im_assoc.tif", "im_tiled_planar_alpha.tif",
+                             "im_assoc16.tif", "pil_32.tga", "im_v5_32.bmp", "py_v4_32.bmp"}) {
         SCOPED_TRACE(name);
         const auto bytes = test::ReadBytes(dir_->File(name));
         DibPtr dib = LoadByExtension(name, bytes);

@@ -28,6 +28,7 @@ struct Spec {
     std::uint32_t rowsPerStrip = 5;
     std::vector<std::uint16_t> map;  // palette: red, green and blue runs of 2^bits entries
     bool bigEndian = false;
+    std::vector<float> white;  // WhitePoint chromaticity, when given
 };
 
 // `count` samples packed at `bits` bits the way libtiff takes them: 16-bit samples in host
@@ -69,6 +70,10 @@ Bytes Write(const Spec& s, const std::vector<std::uint32_t>& samples) {
         const std::size_t n = std::size_t{1} << s.bits;
         std::vector<std::uint16_t> m = s.map;
         TIFFSetField(t, TIFFTAG_COLORMAP, m.data(), m.data() + n, m.data() + 2 * n);
+    }
+    if (!s.white.empty()) {
+        std::vector<float> white = s.white;
+        TIFFSetField(t, TIFFTAG_WHITEPOINT, white.data());
     }
     if (s.compression == COMPRESSION_JPEG) {
         TIFFSetField(t, TIFFTAG_JPEGQUALITY, 95);
@@ -427,15 +432,21 @@ TEST(TiffRead, LabIsConvertedToSrgb) {
     const Pixel cielab16[] = {{65535, 0, 0, 255, 255, 255, 0},
                               {35532, s16(38.202), s16(46.247), 200, 100, 50, 1},
                               {38081, s16(-16.710), s16(-34.719), 50, 150, 200, 1}};
+    // Relative to a D65 white point named in the file.
+    const Pixel d65[] = {{65535, 0, 0, 255, 255, 255, 0},
+                         {35146, s16(36.306), s16(45.380), 200, 100, 50, 1},
+                         {38441, s16(-11.839), s16(-33.950), 50, 150, 200, 1}};
     // ICCLab: a* and b* offset by 128.
     const Pixel icclab8[] = {{255, 128, 128, 255, 255, 255, 0}, {138, 166, 174, 200, 100, 50, 3}};
     struct Group {
         std::uint16_t photometric, bits;
         const Pixel* pixels;
         std::size_t count;
+        bool d65 = false;
     };
     const Group groups[] = {{PHOTOMETRIC_CIELAB, 8, cielab8, std::size(cielab8)},
                             {PHOTOMETRIC_CIELAB, 16, cielab16, std::size(cielab16)},
+                            {PHOTOMETRIC_CIELAB, 16, d65, std::size(d65), true},
                             {PHOTOMETRIC_ICCLAB, 8, icclab8, std::size(icclab8)}};
     for (const Group& g : groups) {
         SCOPED_TRACE(std::to_string(g.photometric) + " at " + std::to_string(g.bits) + " bits");
@@ -444,6 +455,7 @@ TEST(TiffRead, LabIsConvertedToSrgb) {
         s.h = 1;
         s.photometric = g.photometric;
         s.bits = g.bits;
+        if (g.d65) s.white = {0.3127f, 0.3290f};
         std::vector<std::uint32_t> v;
         for (std::size_t i = 0; i < g.count; ++i)
             v.insert(v.end(), {g.pixels[i].l, g.pixels[i].a, g.pixels[i].b});
