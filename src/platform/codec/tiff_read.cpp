@@ -310,10 +310,8 @@ void SilenceTiffMessages() {
 DibPtr LoadTiffMemory(const std::uint8_t* data, std::size_t size, ProgressSink* progress,
                       Failure* failure) {
     if (!data || size < 8) return codec::Refuse(failure, "TIFF: header cut short");
-    codec::TiffShape shape;
     codec::TiffChunks chunks;
-    if (!codec::ProbeTiffShape(data, size, shape, failure) ||
-        !codec::CheckTiffShape(shape, size, &chunks, failure))
+    if (!codec::CheckTiffShape(codec::ProbeTiffShape(data, size), size, &chunks, failure))
         return nullptr;
     codec::SilenceTiffMessages();
     MemFile file{data, size, 0};
