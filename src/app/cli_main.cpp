@@ -3,6 +3,7 @@
 #include <malloc.h>
 
 #include <cstdio>
+#include <memory>
 #include <new>
 #include <string>
 #include <vector>
@@ -22,8 +23,12 @@ int main(int argc, char** argv) {
     mallopt(M_MMAP_THRESHOLD, 1 << 30);
     mallopt(M_TRIM_THRESHOLD, 1 << 30);
     // Export options start from the user's settings, read and never written back.
-    const mirabel::QSettingsProfileStore profile;
-    mirabel::AppSettings settings = mirabel::LoadSettings(profile);
+    // A settings file that is not a regular file (a FIFO would hang the start) is left alone.
+    std::string problem;
+    const std::unique_ptr<mirabel::ProfileStore> profile = mirabel::OpenProfileStore(problem);
+    if (!problem.empty())
+        std::fprintf(stderr, "mirabel: %s; starting with the default settings\n", problem.c_str());
+    mirabel::AppSettings settings = mirabel::LoadSettings(*profile);
     // Layered PSD files open as the setting says; the command line never asks.
     mirabel::FormatRowsContext rows;
     rows.psdOpenFashion = &settings.PSDOpenFashion;
