@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -54,5 +55,12 @@ int main(int argc, char** argv) {
     rows.defaultBackgroundColor = &settings.DefaultBackgroundColor;
     mirabel::RegisterFormatRows(rows);
     const mirabel::ExportOptions defaults = mirabel::ExportOptionsFromSettings(settings);
-    return mirabel::RunCommandLine(args, stdout, stderr, defaults);
+    try {
+        return mirabel::RunCommandLine(args, stdout, stderr, defaults);
+    } catch (const std::bad_alloc&) {
+        // Loading and saving fail with their own messages; anything else that runs out of
+        // memory still ends with an error line and status, never with an abort.
+        std::fputs("mirabel: not enough memory\n", stderr);
+        return 1;
+    }
 }

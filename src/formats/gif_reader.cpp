@@ -485,7 +485,8 @@ bool CGifReader::DecodeImage(RefPtr<CImageObject>& object, std::uint8_t controlF
     std::uint32_t palette[256];
     DibPtr dib = CreateImageBlock(d.table, d.entries, preview, controlFlags, transparentIndex,
                                   d.width, d.height, palette);
-    if (!dib) return false;
+    // An image the memory cannot hold is not a corrupt image to drop: the load fails.
+    if (!dib) throw std::bad_alloc();
     BitReader src(data.data(), data.size());
     LzwDecoder lzw(src, d.minCodeSize);
     if (!DecodeRows(lzw, dib.get(), (d.packed & 0x40) != 0, preview, palette)) return false;

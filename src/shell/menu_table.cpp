@@ -153,7 +153,8 @@ const std::vector<Accelerator>& ToolKeys() {
         {cmd::kToolRectSelect, QKeySequence(Qt::Key_M)},
         {cmd::kToolEllipseSelect, QKeySequence(Qt::SHIFT | Qt::Key_M)},
         {cmd::kToolLassoSelect, QKeySequence(Qt::Key_L)},
-        {cmd::kToolMagicWand, QKeySequence(Qt::Key_W)}};
+        {cmd::kToolMagicWand, QKeySequence(Qt::Key_W)},
+        {cmd::kToolText, QKeySequence(Qt::Key_T)}};
     return keys;
 }
 
@@ -254,7 +255,7 @@ QString CommandPrompt(int id) {
          QStringLiteral("Elliptical selection\nElliptical Selection (Shift+M)")},
         {cmd::kToolLassoSelect, QStringLiteral("Lasso selection\nLasso Selection (L)")},
         {cmd::kToolMagicWand, QStringLiteral("Magic wand selection\nMagic Wand Selection (W)")},
-        {cmd::kToolText, QStringLiteral("Text\nText")},
+        {cmd::kToolText, QStringLiteral("Text\nText (T)")},
         {cmd::kToolPencil, QStringLiteral("Pencil\nPencil (P)")},
         {cmd::kToolErase, QStringLiteral("Erase\nErase (E)")},
         {cmd::kToolFloodFill, QStringLiteral("Flood fill\nFlood Fill (G)")},
