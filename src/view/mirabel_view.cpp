@@ -295,6 +295,12 @@ void CMirabelView::ObjectRowsChanged() {
     if (doc_) doc_->RefreshObjectsPanel();
 }
 
+void CMirabelView::ObjectListChanged() {
+    if (!doc_) return;
+    doc_->RefillObjectsPanel();
+    doc_->RefreshObjectsPanel();
+}
+
 void CMirabelView::RebuildFigure() {
     figureImage_.reset();
     figureMask_.reset();

@@ -132,6 +132,7 @@ public:
     UiServices* ui() override;
     void ObjectSelectionChanged() override;
     void ObjectRowsChanged() override;
+    void ObjectListChanged() override;
 
     // The client rectangle a canvas rectangle occupies at the current zoom, grown by one pixel.
     QRect CanvasToClientRect(const Rect& canvasRect) const;

@@ -69,6 +69,8 @@ public:
     // objects' rows need their details drawn again (positions moved).
     virtual void ObjectSelectionChanged() = 0;
     virtual void ObjectRowsChanged() = 0;
+    // Objects were added to or removed from the stack: the panel rebuilds its rows.
+    virtual void ObjectListChanged() {}
 };
 
 }  // namespace mirabel
