@@ -4,6 +4,7 @@
 // picture and work at any zoom; the polygon closes by a double-click on more than two
 // vertices.
 #include <QApplication>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -95,6 +96,7 @@ TEST_F(ShapeToolsTest, RectangleDragAddsTheShapeOnTopInOneStep) {
     auto* tool = Use<DragShapeTool>(ToolMode::RectangleShape, ShapeKind::Rectangle);
     EXPECT_EQ(view->PointerAt(At({20, 20})), PointerShape::CrossHair);
     const std::size_t before = doc.objects.Count();
+    QSignalSpy refilled(&doc, &CMirabelDoc::objectsRefilled);
     // Dragged from the bottom-right to the top-left: the rectangle is normalised.
     Drag({70, 60}, {10, 20}, tool);
     ASSERT_EQ(doc.objects.Count(), before + 1);
@@ -108,6 +110,7 @@ TEST_F(ShapeToolsTest, RectangleDragAddsTheShapeOnTopInOneStep) {
     EXPECT_EQ(shape->Buffer()->Name(), "Obj - 1");
     EXPECT_EQ(doc.UndoMenuText(), QStringLiteral("Undo paint rectangle"));
     EXPECT_TRUE(doc.IsModified());
+    EXPECT_EQ(refilled.count(), 1);  // the objects panel rebuilds its rows
     // Solid colours: the outline in the foreground colour, the interior in the background
     // colour, soft along the image's border.
     EXPECT_EQ(TopPixel(30, 1), Argb(kFore, 255));
