@@ -397,5 +397,23 @@ TEST(ColourShapeImage, EveryGradientModeAtItsEndsAndMiddle) {
     EXPECT_EQ(Pixel(centre, 100, 60) & 0xFFFFFF, Argb(bg, 0));
 }
 
+TEST(ColourShapeImage, GradientRowsEqualGradientColorAtEveryPixel) {
+    const std::uint32_t fg = Bgr(3, 250, 90), bg = Bgr(255, 0, 17);
+    for (const auto& [W, H] : {std::pair{97, 61}, std::pair{64, 200}, std::pair{301, 300}}) {
+        const auto s = PaintShapeOnPic({0, 0, W, H}, 0, false, true, {});
+        ASSERT_TRUE(s);
+        for (int m = 1; m <= 5; ++m) {
+            const DibPtr dib = ColourShapeImage(*s, {fg, bg, static_cast<std::uint16_t>(m), 0});
+            ASSERT_TRUE(dib);
+            int wrong = 0;
+            for (int y = 1; y < H - 1; ++y)
+                for (int x = 1; x < W - 1; ++x)
+                    wrong +=
+                        Pixel(dib, x, y) != Argb(GradientColor(fg, bg, W, H, m - 1, x, y), 255);
+            EXPECT_EQ(wrong, 0) << "mode " << m << " " << W << "x" << H;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace mirabel
