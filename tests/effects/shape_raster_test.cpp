@@ -233,12 +233,17 @@ TEST(PaintShapeOnPic, DegenerateInputDrawsNothingOrAThinLine) {
 }
 
 // Even-odd point-in-polygon test at a point, written out independently.
-bool EvenOddInside(const std::vector<std::pair<double, double>>& poly, double x, double y) {
+// tie, when given, is set when an edge crosses the row within rounding distance of the point.
+bool EvenOddInside(const std::vector<std::pair<double, double>>& poly, double x, double y,
+                   bool* tie = nullptr) {
     bool inside = false;
     for (std::size_t i = 0, j = poly.size() - 1; i < poly.size(); j = i++) {
         const auto [xi, yi] = poly[i];
         const auto [xj, yj] = poly[j];
-        if ((yi > y) != (yj > y) && x < (xj - xi) * (y - yi) / (yj - yi) + xi) inside = !inside;
+        if ((yi > y) == (yj > y)) continue;
+        const double cross = (xj - xi) * (y - yi) / (yj - yi) + xi;
+        if (tie && std::abs(cross - x) < 1e-7) *tie = true;
+        if (x < cross) inside = !inside;
     }
     return inside;
 }
@@ -267,6 +272,28 @@ TEST(PaintPolygonOnPic, CrossingEdgesFillByTheEvenOddRule) {
     EXPECT_GT(inside, 3000);
     const Point centre{100 - s->position.x, 100 - s->position.y};
     EXPECT_EQ(s->At(centre.x, centre.y), kShapeOutside);
+
+    // A tangle of 300 random vertices: rows cross the outline dozens of times.
+    std::uint32_t seed = 12345;
+    auto next = [&seed](int range) {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<std::int32_t>((seed >> 8) % static_cast<std::uint32_t>(range));
+    };
+    std::vector<Point> tangle;
+    for (int i = 0; i < 300; ++i) tangle.push_back({next(400) - 50, next(300) + 7});
+    const auto t = PaintPolygonOnPic(tangle.data(), tangle.size(), 0, true);
+    ASSERT_TRUE(t);
+    std::vector<std::pair<double, double>> tpoly;
+    for (const Point& p : tangle) tpoly.push_back({double(p.x), double(p.y)});
+    int tangleMismatches = 0;
+    for (int y = 0; y < t->height; ++y)
+        for (int x = 0; x < t->width; ++x) {
+            bool tie = false;
+            const bool in =
+                EvenOddInside(tpoly, t->position.x + x + 0.5, t->position.y + y + 0.5, &tie);
+            if (!tie && (t->At(x, y) == kShapeInterior) != in) ++tangleMismatches;
+        }
+    EXPECT_EQ(tangleMismatches, 0);
 
     // With an outline the crossing edges are drawn, the centre stays open and nothing leaks.
     const auto lined = PaintPolygonOnPic(star.data(), star.size(), 3, true);
