@@ -187,6 +187,9 @@ DibPtr ColourClassImage(const std::uint8_t* classes, std::int32_t width, std::in
     load(0);
 
     static constexpr std::uint32_t kWeight[3][3] = {{1, 2, 1}, {2, 4, 2}, {1, 2, 1}};
+    // Per column of the padded row: the class when the three rows agree there, else 3. A pixel
+    // is uniform exactly when its column and both neighbouring columns hold its own class.
+    std::vector<std::uint8_t> columns(padded);
     for (std::int32_t y = 0; y < height; ++y) {
         load(y + 1);
         std::uint8_t* rowC[3];
@@ -204,19 +207,31 @@ DibPtr ColourClassImage(const std::uint8_t* classes, std::int32_t width, std::in
             return gradient ? rowP[row][px] : solid[c];
         };
         std::uint32_t* dst = out.Row(y);
-        for (std::int32_t x = 0; x < width; ++x) {
+        if (smooth)
+            for (std::size_t p = 0; p < padded; ++p)
+                columns[p] = rowC[0][p] == rowC[1][p] && rowC[2][p] == rowC[1][p] ? rowC[1][p] : 3;
+        for (std::int32_t x = 0; x < width;) {
             const std::size_t p = static_cast<std::size_t>(x) + 1;
             const int own = rowC[1][p];
             if (!smooth) {
                 if (own < 2) dst[x] = 0xFF000000u | colourAt(1, static_cast<std::int32_t>(p), own);
+                ++x;
                 continue;
             }
-            const bool uniform = rowC[0][p - 1] == own && rowC[0][p] == own &&
-                                 rowC[0][p + 1] == own && rowC[1][p - 1] == own &&
-                                 rowC[1][p + 1] == own && rowC[2][p - 1] == own &&
-                                 rowC[2][p] == own && rowC[2][p + 1] == own;
-            if (uniform) {
-                if (own < 2) dst[x] = 0xFF000000u | colourAt(1, static_cast<std::int32_t>(p), own);
+            if (columns[p - 1] == own && columns[p] == own && columns[p + 1] == own) {
+                // A run of uniform pixels: opaque in their own colours, or left transparent.
+                std::int32_t end = x + 1;
+                while (end < width && columns[static_cast<std::size_t>(end) + 2] == own) ++end;
+                if (own < 2) {
+                    if (gradient) {
+                        const std::uint32_t* src = rowP[1] + p;
+                        for (std::int32_t i = 0; i < end - x; ++i)
+                            dst[x + i] = 0xFF000000u | src[i];
+                    } else {
+                        std::fill(dst + x, dst + end, 0xFF000000u | solid[own]);
+                    }
+                }
+                x = end;
                 continue;
             }
             std::uint32_t weight = 0, sr = 0, sg = 0, sb = 0;
@@ -232,9 +247,11 @@ DibPtr ColourClassImage(const std::uint8_t* classes, std::int32_t width, std::in
                     sg += w * (px >> 8 & 0xFF);
                     sb += w * (px & 0xFF);
                 }
-            if (weight == 0) continue;
-            const std::uint32_t alpha = 255u * weight / 16;
-            dst[x] = alpha << 24 | (sr / weight) << 16 | (sg / weight) << 8 | (sb / weight);
+            if (weight != 0) {
+                const std::uint32_t alpha = 255u * weight / 16;
+                dst[x] = alpha << 24 | (sr / weight) << 16 | (sg / weight) << 8 | (sb / weight);
+            }
+            ++x;
         }
     }
     return dib;

@@ -442,5 +442,68 @@ TEST(ColourShapeImage, GradientRowsEqualGradientColorAtEveryPixel) {
     }
 }
 
+// The colouring rule written out pixel by pixel, for class images of any content.
+std::uint32_t ReferenceColour(const std::vector<std::uint8_t>& cls, int w, int h,
+                              const ShapeColours& c, bool smooth, int x, int y) {
+    auto classAt = [&](int px, int py) -> int {
+        if (px < 0 || py < 0 || px >= w || py >= h) return 2;
+        return std::min<int>(cls[py * w + px], 2);
+    };
+    auto colourAt = [&](int px, int py) -> std::uint32_t {
+        const std::uint32_t bgr = c.mode == 0
+                                      ? (classAt(px, py) == 0 ? c.color1 : c.color2)
+                                      : GradientColor(c.color1, c.color2, w, h, c.mode - 1, px, py);
+        return (bgr & 0xFF) << 16 | (bgr & 0xFF00) | (bgr >> 16 & 0xFF);
+    };
+    const int own = classAt(x, y);
+    bool uniform = true;
+    for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx) uniform = uniform && classAt(x + dx, y + dy) == own;
+    if (!smooth || uniform) return own < 2 ? 0xFF000000u | colourAt(x, y) : 0;
+    const int weights[3][3] = {{1, 2, 1}, {2, 4, 2}, {1, 2, 1}};
+    std::uint32_t wIn = 0, sr = 0, sg = 0, sb = 0;
+    for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx) {
+            if (classAt(x + dx, y + dy) >= 2) continue;
+            const std::uint32_t wt = weights[dy + 1][dx + 1];
+            const std::uint32_t px = colourAt(x + dx, y + dy);
+            wIn += wt;
+            sr += wt * (px >> 16 & 0xFF);
+            sg += wt * (px >> 8 & 0xFF);
+            sb += wt * (px & 0xFF);
+        }
+    if (wIn == 0) return 0;
+    return (255u * wIn / 16) << 24 | (sr / wIn) << 16 | (sg / wIn) << 8 | (sb / wIn);
+}
+
+TEST(ColourShapeImage, AnyClassImageFollowsTheRuleAtEveryPixel) {
+    std::uint32_t seed = 99;
+    auto next = [&seed](int range) {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<int>((seed >> 8) % static_cast<std::uint32_t>(range));
+    };
+    const int sizes[][2] = {{1, 1}, {2, 7}, {37, 23}, {64, 40}};
+    for (const auto& size : sizes) {
+        const int w = size[0], h = size[1];
+        // Blobs of one class with scattered changes, so both uniform runs and edges occur.
+        std::vector<std::uint8_t> cls(static_cast<std::size_t>(w) * h);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                cls[y * w + x] = next(10) == 0 ? next(5) : (x / 9 + y / 7) % 3;
+        for (int mode = 0; mode <= 5; ++mode)
+            for (const bool smooth : {true, false}) {
+                const ShapeColours c{Bgr(250, 3, 77), Bgr(12, 240, 130),
+                                     static_cast<std::uint16_t>(mode), 0};
+                const DibPtr dib = ColourClassImage(cls.data(), w, h, c, smooth);
+                ASSERT_TRUE(dib);
+                int wrong = 0;
+                for (int y = 0; y < h; ++y)
+                    for (int x = 0; x < w; ++x)
+                        wrong += Pixel(dib, x, y) != ReferenceColour(cls, w, h, c, smooth, x, y);
+                EXPECT_EQ(wrong, 0) << w << "x" << h << " mode " << mode << " smooth " << smooth;
+            }
+    }
+}
+
 }  // namespace
 }  // namespace mirabel
