@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <new>
 
 namespace mirabel {
 namespace {
@@ -269,13 +268,8 @@ std::optional<ShapeImage> PaintShapeOnPic(const Rect& rect, std::int32_t lineWid
     if (line == 0 && !fill) return std::nullopt;
     const auto w = static_cast<std::int32_t>(rect.Width());
     const auto h = static_cast<std::int32_t>(rect.Height());
-    std::optional<ShapeImage> result;
-    try {
-        result = Blank({static_cast<std::int32_t>(rect.left), static_cast<std::int32_t>(rect.top)},
-                       w, h);
-    } catch (const std::bad_alloc&) {
-        return std::nullopt;
-    }
+    std::optional<ShapeImage> result =
+        Blank({static_cast<std::int32_t>(rect.left), static_cast<std::int32_t>(rect.top)}, w, h);
     ShapeImage& image = *result;
     const double a = w / 2.0, b = h / 2.0;
     const double rho = std::clamp(corner.width / 2.0, 0.0, std::min(a, b));
@@ -329,14 +323,10 @@ std::optional<ShapeImage> PaintPolygonOnPic(const Point* points, std::size_t cou
     const std::int64_t left = minX - margin, top = minY - margin;
     const std::int64_t bw = maxX - minX + 1 + 2 * margin, bh = maxY - minY + 1 + 2 * margin;
     if (!FitsLimit(bw, bh)) return std::nullopt;
-    std::optional<ShapeImage> result;
     std::vector<Vec> v(count);
-    try {
-        result = Blank({static_cast<std::int32_t>(left), static_cast<std::int32_t>(top)},
-                       static_cast<std::int32_t>(bw), static_cast<std::int32_t>(bh));
-    } catch (const std::bad_alloc&) {
-        return std::nullopt;
-    }
+    std::optional<ShapeImage> result =
+        Blank({static_cast<std::int32_t>(left), static_cast<std::int32_t>(top)},
+              static_cast<std::int32_t>(bw), static_cast<std::int32_t>(bh));
     ShapeImage& image = *result;
     // Box coordinates: pixel (x, y) of the box has its centre at (x + 0.5, y + 0.5).
     for (std::size_t i = 0; i < count; ++i)
@@ -430,11 +420,7 @@ std::optional<ShapeImage> PaintPolygonOnPic(const Point* points, std::size_t cou
             }
         }
     }
-    try {
-        return Cropped(std::move(image));
-    } catch (const std::bad_alloc&) {
-        return std::nullopt;
-    }
+    return Cropped(std::move(image));
 }
 
 DibPtr ColourShapeImage(const ShapeImage& shape, const ShapeColours& colours) {

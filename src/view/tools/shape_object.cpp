@@ -1,6 +1,7 @@
 #include "view/tools/shape_object.h"
 
 #include <algorithm>
+#include <new>
 
 #include "effects/shape_raster.h"
 #include "model/naming.h"
@@ -17,7 +18,7 @@ std::optional<ShapeObjectImage> Coloured(const std::optional<ShapeImage>& shape,
                               static_cast<std::uint16_t>(std::clamp(settings.FillShapeMode, 0, 5)),
                               0};
     DibPtr dib = ColourShapeImage(*shape, record);
-    if (!dib) return std::nullopt;
+    if (!dib) throw std::bad_alloc();  // the shape has pixels: only memory can be missing
     return ShapeObjectImage{std::move(dib), shape->position};
 }
 
@@ -52,11 +53,9 @@ void AddShapeObject(ToolContext& context, ShapeKind kind, ShapeObjectImage image
                                                                  : ObjectListKind::PaintPolygon;
     auto action = std::make_unique<CObjectListAction>(listKind);
     action->Snapshot(picture->objects);
-    picture->ClearSelection();
     auto buffer = MakeRef<CPixelBuffer>();
     buffer->SetDib(std::move(image.dib));
     if (ObjectNamer* namer = picture->Namer()) buffer->SetName(namer->NextObjectName());
-    buffer->SetSelected(true);
     auto object = MakeRef<CImageObject>();
     object->SetBuffer(buffer.get());
     object->SetPosition(image.position.x, image.position.y);
@@ -64,7 +63,10 @@ void AddShapeObject(ToolContext& context, ShapeKind kind, ShapeObjectImage image
     const AppSettings* settings = context.settings();
     object->SetTransparency(
         static_cast<std::uint8_t>(settings ? std::clamp(settings->ShapeOpacity, 0, 255) : 0));
+    // Everything that allocates comes before the selection changes.
     picture->objects.AddTail(object.get());
+    picture->ClearSelection();
+    buffer->SetSelected(true);
     context.RecordAction(std::move(action));
     context.ObjectListChanged();
 }

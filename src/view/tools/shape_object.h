@@ -23,7 +23,8 @@ struct ShapeObjectImage {
 };
 
 // The rectangle (rounded by RoundRadius fiftieths of its shorter side) or inscribed ellipse
-// spanned by two picture points. Nothing when the shape has no pixels.
+// spanned by two picture points. Nothing when the shape has no pixels; std::bad_alloc when
+// memory runs out.
 std::optional<ShapeObjectImage> BuildShapeObjectImage(ShapeKind kind, Point a, Point b,
                                                       const AppSettings& settings,
                                                       ToolColors colors);
