@@ -67,14 +67,19 @@ private:
 
 }  // namespace
 
-int RunGui(int argc, char** argv) {
-    GuardedApplication app(argc, argv);
+void NameApplication() {
     QApplication::setOrganizationName(QString::fromLatin1(kProfileOrganization));
     QApplication::setApplicationName(QString::fromLatin1(kProfileApplication));
-    QApplication::setApplicationDisplayName(QString::fromLatin1(kProfileApplication));
+    // No display name: the platform would append it to every window's title, dialogs and
+    // message boxes included. The main window puts the name into its caption itself.
     QApplication::setApplicationVersion(QStringLiteral("2.00"));
-    QApplication::setWindowIcon(AppIcon());
     QGuiApplication::setDesktopFileName(QStringLiteral("mirabel"));
+}
+
+int RunGui(int argc, char** argv) {
+    GuardedApplication app(argc, argv);
+    NameApplication();
+    QApplication::setWindowIcon(AppIcon());
 
     const QString data = FindDataDir(QApplication::applicationDirPath());
     // A settings file that is not a regular file (a FIFO would hang the start) is left alone.

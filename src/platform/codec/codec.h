@@ -80,7 +80,7 @@ std::nullptr_t Refuse(Failure* failure, std::string reason);
 std::nullptr_t RefuseAllocation(const char* format, std::int64_t width, std::int64_t height,
                                 Failure* failure);
 // False, with "<format>width 0" or "... exceed the limit", unless 0 < width, 0 < height and
-// width x height is within kMaxImagePixels. `format` is the reason's prefix ("BMP: ").
+// width x height is within bytes::kMaxLoadPixels. `format` is the reason's prefix ("BMP: ").
 bool CheckImageSize(const char* format, std::int64_t width, std::int64_t height, Failure* failure);
 // Moves an encoder's bytes to the end of `out`.
 void AppendOutput(std::vector<std::uint8_t>& bytes, std::vector<std::uint8_t>& out);

@@ -1,0 +1,112 @@
+#include "view/tools/text_tool.h"
+
+#include <new>
+
+#include "effects/banner_colour.h"
+#include "platform/settings/settings.h"
+#include "undo/list_actions.h"
+#include "view/tools/add_text_dialog.h"
+#include "view/tools/tool_factory.h"
+
+namespace mirabel {
+
+namespace {
+
+bool OnCanvas(const CPicture& picture, Point p) {
+    return p.x >= 0 && p.y >= 0 && p.x < picture.canvasWidth && p.y < picture.canvasHeight;
+}
+
+}  // namespace
+
+DibPtr BuildBannerImage(const std::vector<TextRun>& runs, const BannerChoice& choice) {
+    try {
+        DibPtr mask = RenderBanner(runs, choice.line, choice.align, choice.vertical);
+        if (!mask) return {};
+        return ColourBanner(mask.get(), choice.colours(), choice.smooth);
+    } catch (const std::bad_alloc&) {
+        return {};
+    }
+}
+
+void TextTool::ShowBanner(ToolContext& context, const std::vector<TextRun>* runs,
+                          const BannerChoice& choice) {
+    transparency_ = static_cast<std::uint8_t>(choice.transparency);
+    DibPtr next = runs ? BuildBannerImage(*runs, choice) : DibPtr();
+    // The view shows the new image before the old one goes.
+    context.SetFloatingImage({nullptr, next.get(), position_, transparency_});
+    banner_ = std::move(next);
+    context.RepaintAll();
+}
+
+void TextTool::ClearBanner(ToolContext& context) {
+    context.SetFloatingImage({});
+    banner_.reset();
+    context.RepaintAll();
+}
+
+void TextTool::OnDeactivate(ToolContext& context) {
+    if (banner_ && !open_) ClearBanner(context);
+}
+
+bool TextTool::AddBanner(ToolContext& context) {
+    CPicture* picture = context.picture();
+    DibPtr image = std::move(banner_);
+    context.SetFloatingImage({});
+    const Margins m = FindTransparentMargins(image.get());
+    const ConstDib32View v = ConstView32(image.get());
+    if (m.left >= v.width || m.top >= v.height) {
+        context.RepaintAll();
+        return false;
+    }
+    DibPtr cropped = CropDib(image.get(), m.left, m.top, m.right, m.bottom);
+    if (!cropped || !picture) {
+        context.RepaintAll();
+        return true;
+    }
+    auto action = std::make_unique<CObjectListAction>(ObjectListKind::AddText);
+    action->Snapshot(picture->objects);
+    for (const auto& object : picture->objects)
+        if (object->Buffer()) object->Buffer()->SetSelected(false);
+    auto buffer = MakeRef<CPixelBuffer>();
+    buffer->SetDib(std::move(cropped));
+    buffer->SetName(context.NextObjectName());
+    buffer->SetSelected(true);
+    auto object = MakeRef<CImageObject>();
+    object->SetBuffer(buffer.get());
+    object->SetPosition(position_.x + m.left, position_.y + m.top);
+    object->SetVisible(true);
+    object->SetTransparency(transparency_);
+    picture->objects.AddTail(object.get());
+    context.RecordAction(std::move(action));
+    context.ObjectListChanged();
+    context.RepaintAll();
+    return true;
+}
+
+void TextTool::OnMouseDown(ToolContext& context, const ToolEvent& event) {
+    const CPicture* picture = context.picture();
+    if (open_ || !picture || !OnCanvas(*picture, event.picture)) return;
+    position_ = event.picture;
+    AppSettings* settings = context.settings();
+    const BannerChoice start = settings ? BannerChoiceFromSettings(*settings) : BannerChoice{};
+    transparency_ = static_cast<std::uint8_t>(start.transparency);
+
+    CAddTextDialog dialog(start, context.dialogParent());
+    dialog.SetPreviewSink(
+        [this, &context](const std::vector<TextRun>* runs, const BannerChoice& choice) {
+            ShowBanner(context, runs, choice);
+        });
+    open_ = true;
+    const bool ok = dialog.exec() == QDialog::Accepted;
+    open_ = false;
+    if (!ok) {
+        ClearBanner(context);
+        context.ChangeTool(ToolMode::Default, CreateTool(ToolMode::Default));
+        return;
+    }
+    if (settings) StoreBannerChoice(dialog.choice(), *settings);
+    if (banner_ && !AddBanner(context)) return;  // nothing visible: the tool stays
+    context.ChangeTool(ToolMode::Default, CreateTool(ToolMode::Default));
+}
+
+}  // namespace mirabel
