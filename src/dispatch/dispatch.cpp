@@ -259,6 +259,11 @@ bool SaveReduced(const CPicture& picture, const std::string& path, BmpColors mod
                  ProgressSink* progress, std::uint32_t backgroundColor, Failure* failure) {
     CanvasRef canvas = ExportCanvasRef(picture, backgroundColor);
     if (!canvas.dib) return Fail(failure, "the canvas is empty or too large to draw");
+    // True colour drops the alpha byte of each pixel on the way into the file: no 24-bit copy.
+    const std::string ext = UpperExtension(path);
+    if (mode == BmpColors::kTrueColors && DibHeader(canvas.dib).biBitCount == 32 &&
+        (ext == "BMP" || ext == "DIB"))
+        return SaveTrueColourBmp(path, canvas.dib, progress, failure);
     DibPtr reduced = ReduceForBmp(canvas.dib, mode);
     canvas.owned.reset();
     if (!reduced) return Fail(failure, "not enough memory to reduce the colours");
