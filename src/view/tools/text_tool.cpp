@@ -1,5 +1,9 @@
 #include "view/tools/text_tool.h"
 
+#include <QScreen>
+#include <QWidget>
+
+#include <algorithm>
 #include <new>
 
 #include "effects/banner_colour.h"
@@ -14,6 +18,33 @@ namespace {
 
 bool OnCanvas(const CPicture& picture, Point p) {
     return p.x >= 0 && p.y >= 0 && p.x < picture.canvasWidth && p.y < picture.canvasHeight;
+}
+
+// Moves the dialog to the corner of the screen where it covers least of the banner, which
+// grows right and down from the clicked point (a dialog centred on the window would hide it).
+void PlaceAwayFrom(QDialog& dialog, QWidget* parent, Point client) {
+    if (!parent || !parent->screen()) return;
+    const QPoint at = parent->mapToGlobal(QPoint(client.x, client.y));
+    const QRect screen = parent->screen()->availableGeometry();
+    dialog.adjustSize();
+    const QSize size = dialog.frameGeometry().size().expandedTo(dialog.sizeHint());
+    const QRect banner(at, QSize(std::max(320, size.width() / 2), 160));
+    const QPoint corners[4] = {{screen.right() - size.width(), screen.bottom() - size.height()},
+                               {screen.left(), screen.bottom() - size.height()},
+                               {screen.right() - size.width(), screen.top()},
+                               {screen.left(), screen.top()}};
+    QPoint best = corners[0];
+    long long bestCover = -1;
+    for (const QPoint& c : corners) {
+        const QRect covered = QRect(c, size).intersected(banner);
+        const long long cover =
+            covered.isEmpty() ? 0 : static_cast<long long>(covered.width()) * covered.height();
+        if (bestCover < 0 || cover < bestCover) {
+            bestCover = cover;
+            best = c;
+        }
+    }
+    dialog.move(best);
 }
 
 }  // namespace
@@ -96,6 +127,7 @@ void TextTool::OnMouseDown(ToolContext& context, const ToolEvent& event) {
         [this, &context](const std::vector<TextRun>* runs, const BannerChoice& choice) {
             ShowBanner(context, runs, choice);
         });
+    PlaceAwayFrom(dialog, context.dialogParent(), event.client);
     open_ = true;
     const bool ok = dialog.exec() == QDialog::Accepted;
     open_ = false;

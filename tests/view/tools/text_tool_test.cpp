@@ -5,7 +5,10 @@
 // and written on OK only; empty and blank text; a click beside the canvas.
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDialogButtonBox>
+#include <QFontComboBox>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
@@ -321,6 +324,32 @@ TEST_F(TextToolTest, FormatsApplyToTheSelectedCharacters) {
         EXPECT_EQ(d.characterField().value(), 10);
         Press(d, QDialogButtonBox::Cancel);
     }));
+}
+
+TEST_F(TextToolTest, FaceAndSizeTypedIntoTheirListsApplyWithoutClosing) {
+    ASSERT_TRUE(ClickWith({20, 20}, [&](CAddTextDialog& d) {
+        QTest::keyClicks(d.textBox(), QStringLiteral("ab"));
+        QTest::keyClick(d.textBox(), Qt::Key_A, Qt::ControlModifier);
+        // Down the font list with the arrow key to the face.
+        d.fontList()->setFocus();
+        QTest::keyClick(d.fontList(), Qt::Key_Home);
+        for (int i = 0;
+             i < d.fontList()->count() && d.fontList()->currentFont().family() != testing::kSerif;
+             ++i)
+            QTest::keyClick(d.fontList(), Qt::Key_Down);
+        ASSERT_EQ(d.fontList()->currentFont().family(), testing::kSerif);
+        QLineEdit* size = d.sizeList()->lineEdit();
+        size->selectAll();
+        QTest::keyClicks(size, QStringLiteral("40"));
+        QTest::keyClick(size, Qt::Key_Return);
+        EXPECT_TRUE(d.isVisible());
+        const std::vector<TextRun> runs = d.runs();
+        ASSERT_EQ(runs.size(), 1u);
+        EXPECT_EQ(runs[0].face, testing::kSerif);
+        EXPECT_EQ(runs[0].size, 40);
+        Press(d, QDialogButtonBox::Cancel);
+    }));
+    EXPECT_EQ(doc.objects.Count(), 1u);
 }
 
 TEST_F(TextToolTest, TheFillDialogColoursTheBanner) {
