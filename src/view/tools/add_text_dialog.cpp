@@ -189,8 +189,10 @@ CAddTextDialog::CAddTextDialog(const BannerChoice& choice, QWidget* parent)
     text_ = new QTextEdit(this);
     text_->setObjectName(QStringLiteral("text"));
     text_->setAcceptRichText(true);
-    // Each paragraph is one banner line: the box does not wrap lines of its own.
-    text_->setLineWrapMode(QTextEdit::NoWrap);
+    // Each paragraph is one banner line: the box does not wrap lines of its own, and aligns
+    // them within its width as the banner aligns them within the widest.
+    text_->setLineWrapMode(QTextEdit::WidgetWidth);
+    text_->setWordWrapMode(QTextOption::NoWrap);
     text_->document()->setDefaultFont(QFont(kStartFace, kStartSize));
     TextRun start;
     start.face = kStartFace;

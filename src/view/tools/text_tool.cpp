@@ -49,11 +49,14 @@ void PlaceAwayFrom(QDialog& dialog, QWidget* parent, Point client) {
 
 }  // namespace
 
-DibPtr BuildBannerImage(const std::vector<TextRun>& runs, const BannerChoice& choice) {
+BannerImage BuildBannerImage(const std::vector<TextRun>& runs, const BannerChoice& choice) {
     try {
-        DibPtr mask = RenderBanner(runs, choice.line, choice.align, choice.vertical);
+        BannerImage banner;
+        DibPtr mask =
+            RenderBanner(runs, choice.line, choice.align, choice.vertical, &banner.origin);
         if (!mask) return {};
-        return ColourBanner(mask.get(), choice.colours(), choice.smooth);
+        banner.image = ColourBanner(mask.get(), choice.colours(), choice.smooth);
+        return banner;
     } catch (const std::bad_alloc&) {
         return {};
     }
@@ -62,10 +65,11 @@ DibPtr BuildBannerImage(const std::vector<TextRun>& runs, const BannerChoice& ch
 void TextTool::ShowBanner(ToolContext& context, const std::vector<TextRun>* runs,
                           const BannerChoice& choice) {
     transparency_ = static_cast<std::uint8_t>(choice.transparency);
-    DibPtr next = runs ? BuildBannerImage(*runs, choice) : DibPtr();
+    BannerImage next = runs ? BuildBannerImage(*runs, choice) : BannerImage{};
+    origin_ = next.origin;
     // The view shows the new image before the old one goes.
-    context.SetFloatingImage({nullptr, next.get(), position_, transparency_});
-    banner_ = std::move(next);
+    context.SetFloatingImage({nullptr, next.image.get(), Corner(), transparency_});
+    banner_ = std::move(next.image);
     context.RepaintAll();
 }
 
@@ -104,7 +108,7 @@ bool TextTool::AddBanner(ToolContext& context) {
     buffer->SetSelected(true);
     auto object = MakeRef<CImageObject>();
     object->SetBuffer(buffer.get());
-    object->SetPosition(position_.x + m.left, position_.y + m.top);
+    object->SetPosition(Corner().x + m.left, Corner().y + m.top);
     object->SetVisible(true);
     object->SetTransparency(transparency_);
     picture->objects.AddTail(object.get());

@@ -104,20 +104,19 @@ protected:
 TEST_F(TextToolTest, OkAddsTheBannerAtTheClickedPoint) {
     env.settings.TextBlendOpacity = 40;
     env.settings.BannerSingleColor = 0x0000FF;
-    DibPtr expected;
-    const std::uint8_t* shown = nullptr;
+    BannerImage expected;
     ASSERT_TRUE(ClickWith({50, 60}, [&](CAddTextDialog& d) {
         EXPECT_EQ(floating().image, nullptr);  // nothing typed yet
         UseSans(d);
         QTest::keyClicks(d.textBox(), QStringLiteral("Hi"));
         // The banner floats above all objects at the clicked point.
         EXPECT_EQ(floating().target, nullptr);
-        EXPECT_EQ(floating().position, (Point{50, 60}));
         EXPECT_EQ(floating().transparency, 40);
         ASSERT_NE(floating().image, nullptr);
         expected = BuildBannerImage(d.runs(), d.choice());
-        EXPECT_TRUE(SameDib(floating().image, expected.get()));
-        shown = floating().image;
+        EXPECT_TRUE(SameDib(floating().image, expected.image.get()));
+        // The banner's layout corner (its first line's top-left) lies at the clicked point.
+        EXPECT_EQ(floating().position, (Point{50 - expected.origin.x, 60 - expected.origin.y}));
         Press(d, QDialogButtonBox::Ok);
     }));
     EXPECT_EQ(floating().image, nullptr);
@@ -130,9 +129,10 @@ TEST_F(TextToolTest, OkAddsTheBannerAtTheClickedPoint) {
     EXPECT_EQ(banner->Transparency(), 40);
     EXPECT_EQ(banner->Buffer()->Name(), "Obj - 1");
     // Cut to its visible part: the position moves by the margins.
-    const Margins m = FindTransparentMargins(expected.get());
-    EXPECT_EQ(banner->Position(), (Point{50 + m.left, 60 + m.top}));
-    DibPtr cropped = CropDib(expected.get(), m.left, m.top, m.right, m.bottom);
+    const Margins m = FindTransparentMargins(expected.image.get());
+    EXPECT_EQ(banner->Position(),
+              (Point{50 - expected.origin.x + m.left, 60 - expected.origin.y + m.top}));
+    DibPtr cropped = CropDib(expected.image.get(), m.left, m.top, m.right, m.bottom);
     EXPECT_TRUE(SameDib(banner->Buffer()->Dib(), cropped.get()));
     // Red text, opaque inside the letters.
     const ConstDib32View v = ConstView32(banner->Buffer()->Dib());
@@ -285,7 +285,7 @@ TEST_F(TextToolTest, ThePreviewFollowsEveryChange) {
         // Transparency is the floating image's.
         QTest::keyClick(d.transparentField().spin(), Qt::Key_Up);
         EXPECT_EQ(floating().transparency, 1);
-        EXPECT_TRUE(SameDib(floating().image, BuildBannerImage(d.runs(), d.choice()).get()));
+        EXPECT_TRUE(SameDib(floating().image, BuildBannerImage(d.runs(), d.choice()).image.get()));
         Press(d, QDialogButtonBox::Cancel);
     }));
 }
@@ -310,7 +310,7 @@ TEST_F(TextToolTest, FormatsApplyToTheSelectedCharacters) {
         EXPECT_EQ(runs[1].shift, 20);
         EXPECT_EQ(runs[1].spacing, 10);
         EXPECT_TRUE(runs[1].endsLine);
-        EXPECT_TRUE(SameDib(floating().image, BuildBannerImage(runs, d.choice()).get()));
+        EXPECT_TRUE(SameDib(floating().image, BuildBannerImage(runs, d.choice()).image.get()));
         // The controls show the format at the caret.
         QTest::keyClick(d.textBox(), Qt::Key_Home);
         QTest::keyClick(d.textBox(), Qt::Key_Right);
