@@ -13,6 +13,8 @@
 #include <QRadioButton>
 #include <QSlider>
 #include <QSpinBox>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextEdit>
@@ -25,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include "controls/range_edit.h"
 #include "model/composite.h"
 #include "platform/banner/banner_test_support.h"
 #include "support/doc_test_support.h"
@@ -393,6 +396,68 @@ TEST_F(TextToolTest, TheFillDialogColoursTheBanner) {
     EXPECT_EQ(env.settings.BannerFillMode, 1);
     EXPECT_EQ(env.settings.BannerGradientColor1, 0xFF0000);
     EXPECT_EQ(env.settings.BannderGradientColor2, 0x0000FF);
+}
+
+// The dialog alone, counting its previews.
+class AddTextDialogTest : public ::testing::Test {
+protected:
+    CAddTextDialog dialog{BannerChoice{}};
+    int previews = 0;
+    BannerChoice last;
+    void SetUp() override {
+        dialog.SetPreviewSink([this](const std::vector<TextRun>*, const BannerChoice& c) {
+            ++previews;
+            last = c;
+        });
+        dialog.show();
+        QApplication::processEvents();
+        QTest::keyClicks(dialog.textBox(), QStringLiteral("x"));
+    }
+    QPoint Handle(QSlider* slider) const {
+        QStyleOptionSlider option;
+        option.initFrom(slider);
+        option.orientation = slider->orientation();
+        option.minimum = slider->minimum();
+        option.maximum = slider->maximum();
+        option.sliderPosition = option.sliderValue = slider->value();
+        return slider->style()
+            ->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, slider)
+            .center();
+    }
+};
+
+TEST_F(AddTextDialogTest, ASliderDragRendersOnceOnRelease) {
+    QSlider* slider = dialog.lineField().slider();
+    const QPoint from = Handle(slider);
+    const int before = previews;
+    QTest::mousePress(slider, Qt::LeftButton, Qt::NoModifier, from);
+    for (int dx = 10; dx <= 60; dx += 10) {
+        QMouseEvent move(QEvent::MouseMove, QPointF(from + QPoint(dx, 0)),
+                         slider->mapToGlobal(QPointF(from + QPoint(dx, 0))), Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(slider, &move);
+    }
+    ASSERT_GT(slider->value(), 0);
+    // The box follows the thumb; nothing is rendered yet.
+    EXPECT_EQ(dialog.lineField().edit()->text(), QString::number(slider->value()));
+    EXPECT_EQ(previews, before);
+    QTest::mouseRelease(slider, Qt::LeftButton, Qt::NoModifier, from + QPoint(60, 0));
+    EXPECT_EQ(previews, before + 1);
+    EXPECT_EQ(last.line, slider->value());
+}
+
+TEST_F(AddTextDialogTest, ANumberTypedTakesEffectWhenTheBoxReportsIt) {
+    CRangeEdit* edit = dialog.lineField().edit();
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClicks(edit, QStringLiteral("30"));
+    // Leaving the box reports the value: it renders, and the slider stays where it was.
+    dialog.textBox()->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(last.line, 30);
+    EXPECT_EQ(dialog.lineField().value(), 30);
+    EXPECT_EQ(dialog.lineField().slider()->value(), 0);
+    EXPECT_EQ(dialog.lineField().spin()->value(), 30);
 }
 
 }  // namespace
