@@ -19,7 +19,7 @@ platform/settings: platform/profile
 platform/transform: dib platform/services platform/threads
 platform/region: dib
 platform/banner: dib
-platform/codec: dib platform/transform platform/io platform/services platform/bytes
+platform/codec: dib platform/transform platform/io platform/services platform/bytes platform/threads
 platform/framework: platform/services
 model: dib platform/transform
 effects: dib model platform/transform platform/services platform/threads

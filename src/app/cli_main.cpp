@@ -3,6 +3,7 @@
 #include <malloc.h>
 
 #include <cstdio>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -28,7 +29,19 @@ int main(int argc, char** argv) {
     rows.psdOpenFashion = &settings.PSDOpenFashion;
     rows.showPsdOpenFashionTip = &settings.ShowPSDOpenFashionTip;
     rows.defaultBackgroundColor = &settings.DefaultBackgroundColor;
+    // An export to a single-image format only draws the picture: hidden images need no pixels.
+    std::string unused;
+    const auto request = mirabel::ParseCommandLine(args, unused);
+    const bool drawnOnly = request && mirabel::ExportsDrawnImageOnly(*request);
+    rows.loadDrawnOnly = &drawnOnly;
     mirabel::RegisterFormatRows(rows);
     const mirabel::ExportOptions defaults = mirabel::ExportOptionsFromSettings(settings);
-    return mirabel::RunCommandLine(args, stdout, stderr, defaults);
+    try {
+        return mirabel::RunCommandLine(args, stdout, stderr, defaults);
+    } catch (const std::bad_alloc&) {
+        // Loading and saving fail with their own messages; anything else that runs out of
+        // memory still ends with an error line and status, never with an abort.
+        std::fputs("mirabel: not enough memory\n", stderr);
+        return 1;
+    }
 }

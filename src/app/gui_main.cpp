@@ -4,12 +4,17 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSettings>
+#include <QTimer>
+
+#include <new>
 
 #include "app/document_kind.h"
 #include "app/mirabel_app.h"
 #include "dispatch/format_rows.h"
 #include "formats/dialogs/psd_open_fashion_dialog.h"
+#include "platform/framework/command_table.h"
 #include "platform/framework/document.h"
+#include "platform/framework/message_box.h"
 #include "platform/profile/qsettings_store.h"
 #include "shell/shell_icons.h"
 
@@ -24,14 +29,48 @@ QString FindDataDir(const QString& programDir) {
     return QString();
 }
 
-int RunGui(int argc, char** argv) {
-    QApplication app(argc, argv);
+namespace {
+
+// Running out of memory inside an event handler (a paint, a drag) ends that handler, not the
+// program: the user is told once the event is over, and every open document stays.
+class GuardedApplication : public QApplication {
+public:
+    using QApplication::QApplication;
+    bool notify(QObject* receiver, QEvent* event) override {
+        try {
+            return QApplication::notify(receiver, event);
+        } catch (const std::bad_alloc&) {
+            if (!reporting_) {
+                reporting_ = true;
+                QTimer::singleShot(0, this, [this] {
+                    AppMessageBox(QString::fromLatin1(kOutOfMemoryText), QStringLiteral("Error"),
+                                  MessageIcon::Error);
+                    reporting_ = false;
+                });
+            }
+            return false;
+        }
+    }
+
+private:
+    bool reporting_ = false;
+};
+
+}  // namespace
+
+void NameApplication() {
     QApplication::setOrganizationName(QString::fromLatin1(kProfileOrganization));
     QApplication::setApplicationName(QString::fromLatin1(kProfileApplication));
-    QApplication::setApplicationDisplayName(QString::fromLatin1(kProfileApplication));
+    // No display name: the platform would append it to every window's title, dialogs and
+    // message boxes included. The main window puts the name into its caption itself.
     QApplication::setApplicationVersion(QStringLiteral("2.00"));
-    QApplication::setWindowIcon(AppIcon());
     QGuiApplication::setDesktopFileName(QStringLiteral("mirabel"));
+}
+
+int RunGui(int argc, char** argv) {
+    GuardedApplication app(argc, argv);
+    NameApplication();
+    QApplication::setWindowIcon(AppIcon());
 
     const QString data = FindDataDir(QApplication::applicationDirPath());
     QSettingsProfileStore profile;

@@ -13,6 +13,7 @@
 #include "platform/bytes/load_limits.h"
 #include "platform/bytes/packbits.h"
 #include "platform/io/file_io.h"
+#include "platform/services/out_of_memory.h"
 
 namespace mirabel {
 namespace {
@@ -193,10 +194,8 @@ bool DecodeObjects(const std::uint8_t* data, std::size_t size,
     return true;
 }
 
-}  // namespace
-
-bool ReadPictureMemory(const std::uint8_t* data, std::size_t size, CPicture& picture,
-                       ProgressSink* progress, Failure* failure) {
+bool ReadNative(const std::uint8_t* data, std::size_t size, CPicture& picture,
+                ProgressSink* progress, Failure* failure) {
     NativeHeader h;
     std::vector<NativeRecord> records;
     if (!ParseFile(data, size, h, records, failure)) return false;
@@ -215,14 +214,24 @@ bool ReadPictureMemory(const std::uint8_t* data, std::size_t size, CPicture& pic
     return true;
 }
 
+}  // namespace
+
+bool ReadPictureMemory(const std::uint8_t* data, std::size_t size, CPicture& picture,
+                       ProgressSink* progress, Failure* failure) {
+    return FailOnAllocation(failure,
+                            [&] { return ReadNative(data, size, picture, progress, failure); });
+}
+
 bool ReadPictureFile(const std::string& path, CPicture& picture, ProgressSink* progress,
                      Failure* failure) {
-    return ReadFileWith(
-        path,
-        [&](const std::uint8_t* d, std::size_t n) {
-            return ReadPictureMemory(d, n, picture, progress, failure);
-        },
-        failure);
+    return FailOnAllocation(failure, [&] {
+        return ReadFileWith(
+            path,
+            [&](const std::uint8_t* d, std::size_t n) {
+                return ReadNative(d, n, picture, progress, failure);
+            },
+            failure);
+    });
 }
 
 // ---- writing --------------------------------------------------------------------------------
@@ -373,25 +382,31 @@ bool WriteNative(const CPicture& picture, NativeOutput& out, ProgressSink* progr
     return true;
 }
 
+bool WriteNativeFile(const std::string& path, const CPicture& picture, ProgressSink* progress,
+                     Failure* failure) {
+    ReplacingFile file(path);
+    std::FILE* f = file.Stream();
+    if (!f) return Fail(failure, file.IsOpen() ? "cannot create: " + ErrnoText() : file.Reason());
+    FileOutput sink(f);
+    if (!WriteNative(picture, sink, progress, failure)) return false;
+    if (!file.Commit()) return Fail(failure, file.Reason());
+    return true;
+}
+
 }  // namespace
 
 bool WritePictureMemory(const CPicture& picture, std::vector<std::uint8_t>& out,
                         ProgressSink* progress, Failure* failure) {
     out.clear();
     MemoryOutput sink(out);
-    return WriteNative(picture, sink, progress, failure);
+    return FailOnAllocation(failure, [&] { return WriteNative(picture, sink, progress, failure); });
 }
 
 bool WritePictureFile(const std::string& path, const CPicture& picture, ProgressSink* progress,
                       Failure* failure) {
     if (path.empty()) return Refuse(failure, "no file name");
-    ReplacingFile file(path);
-    std::FILE* f = file.Stream();
-    if (!f) return Fail(failure, "cannot create: " + ErrnoText());
-    FileOutput sink(f);
-    if (!WriteNative(picture, sink, progress, failure)) return false;
-    if (!file.Commit()) return Fail(failure, "cannot write: " + ErrnoText());
-    return true;
+    return FailOnAllocation(failure,
+                            [&] { return WriteNativeFile(path, picture, progress, failure); });
 }
 
 }  // namespace mirabel

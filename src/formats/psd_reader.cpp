@@ -111,11 +111,18 @@ LayerPlan PlanLayer(const PsdLayerRecord& rec, bytes::PixelBudget& budget) {
         if (c.id >= 0 && c.id <= 2) hasColor[c.id] = true;
         if (c.id == -1) plan.hasAlpha = true;
     }
+    // Differences of 32-bit fields fit in 64 bits; their product may not, so the area is only
+    // formed once both sides are within the limits.
     plan.width = std::int64_t{rec.right} - rec.left;
     plan.height = std::int64_t{rec.bottom} - rec.top;
-    const std::int64_t pixels = plan.width * plan.height;
     plan.make = hasColor[0] && hasColor[1] && hasColor[2] && plan.width > 0 && plan.height > 0;
     if (!plan.make) return plan;
+    if (!bytes::ImageSizeAllowed(plan.width, plan.height)) {
+        plan.make = false;
+        plan.limitExceeded = true;
+        return plan;
+    }
+    const std::int64_t pixels = plan.width * plan.height;
     for (const PsdChannel& c : rec.channels)
         if (c.id >= 0 && c.id <= 2 && pixels > std::int64_t{c.length} * 64) plan.make = false;
     if (!plan.make || !budget.Take(plan.width, plan.height)) {

@@ -23,6 +23,7 @@
 #include "platform/framework/doc_template.h"
 #include "platform/framework/document.h"
 #include "platform/framework/message_box.h"
+#include "shell/help_window.h"
 #include "shell/menu_table.h"
 #include "shell/options_panel.h"
 #include "shell/shell_icons.h"
@@ -36,7 +37,9 @@ const char kIdleMessage[] = "Ready";
 }  // namespace
 
 CMainFrame::CMainFrame(CommandTable* commands, QWidget* parent)
-    : QMainWindow(parent), commands_(commands) {
+    : QMainWindow(parent),
+      commands_(commands),
+      openWithDesktop_([](const QUrl& url) { return QDesktopServices::openUrl(url); }) {
     setObjectName(QStringLiteral("mainFrame"));
     qRegisterMetaType<CChildFrame*>();
     setWindowIcon(AppIcon());
@@ -115,16 +118,30 @@ CDocument* CMainFrame::ActiveDocument() const {
 }
 
 CChildFrame* CMainFrame::ActiveFrame() const {
-    QMdiSubWindow* sub = mdi_->activeSubWindow();
-    if (!sub) sub = mdi_->currentSubWindow();
-    return qobject_cast<CChildFrame*>(sub);
+    auto usable = [this](QMdiSubWindow* sub) {
+        auto* frame = qobject_cast<CChildFrame*>(sub);
+        return frame && frame != leaving_ ? frame : nullptr;
+    };
+    if (CChildFrame* frame = usable(mdi_->activeSubWindow())) return frame;
+    if (CChildFrame* frame = usable(mdi_->currentSubWindow())) return frame;
+    // A frame added before the window was ever active (the picture of the start-up) is never
+    // activated by the area; the one most recently activated, or else the newest, is the one
+    // the user sees.
+    const QList<QMdiSubWindow*> order = mdi_->subWindowList(QMdiArea::ActivationHistoryOrder);
+    for (auto it = order.rbegin(); it != order.rend(); ++it)
+        if (CChildFrame* frame = usable(*it)) return frame;
+    return nullptr;
 }
 
 void CMainFrame::WatchTemplate(CDocTemplate* docTemplate) {
     docTemplate->SetMdiArea(mdi_);
     connect(docTemplate, &CDocTemplate::frameCreated, this, [this](CChildFrame* frame) {
         connect(frame, &CChildFrame::frameDestroying, this, [this](CChildFrame* dying) {
+            // From here on the frame no longer counts as the active one.
+            leaving_ = dying;
             emit childFrameDestroying(dying);
+            // The pointer's position belonged to the picture that is going.
+            status_->SetCoordinatesText(QString());
             // The last document is going: back to the menus without a document.
             const QList<QMdiSubWindow*> subs = mdi_->subWindowList();
             const bool othersLeft = std::any_of(
@@ -138,10 +155,17 @@ void CMainFrame::WatchTemplate(CDocTemplate* docTemplate) {
             commands_->UpdateAll();
         });
         connect(frame, &QWidget::windowTitleChanged, this, &CMainFrame::UpdateTitle);
+        if (CDocument* document = frame->document())
+            connect(document, &CDocument::modifiedChanged, this, &CMainFrame::UpdateTitle);
         if (noDocument_) {
             noDocument_ = false;
             ShowMenuSet();
         }
+    });
+    // The frame is in the area now: it may be the one shown even though nothing activated it.
+    connect(docTemplate, &CDocTemplate::documentOpened, this, [this] {
+        UpdateTitle();
+        commands_->UpdateAll();
     });
 }
 
@@ -176,13 +200,35 @@ void CMainFrame::SetStoreColors(std::function<void(int, int)> store) {
 
 void CMainFrame::SetCanClose(std::function<bool()> canClose) { canClose_ = std::move(canClose); }
 
+CHelpWindow* CMainFrame::helpWindow() const { return help_.data(); }
+
+void CMainFrame::SetOpenWithDesktop(std::function<bool(const QUrl&)> open) {
+    if (open) openWithDesktop_ = std::move(open);
+}
+
 bool CMainFrame::OpenHelp() {
-    if (!helpFile_.isEmpty() && QFileInfo::exists(helpFile_) &&
-        QDesktopServices::openUrl(QUrl::fromLocalFile(helpFile_)))
-        return true;
-    AppMessageBox(QStringLiteral("Unable to open help file %1.").arg(helpFile_), QString(),
-                  MessageIcon::Error, MessageButtons::Ok, this);
-    return false;
+    if (helpFile_.isEmpty() || !QFileInfo(helpFile_).isFile()) {
+        AppMessageBox(QStringLiteral("Unable to open help file %1.").arg(helpFile_), QString(),
+                      MessageIcon::Error, MessageButtons::Ok, this);
+        return false;
+    }
+    if (openWithDesktop_(QUrl::fromLocalFile(helpFile_))) return true;
+    // No program on this desktop opens the guide: show it in our own window.
+    if (!help_) {
+        help_ = new CHelpWindow(this);
+        help_->setAttribute(Qt::WA_DeleteOnClose);
+        help_->SetOpenExternal([this](const QUrl& url) { return openWithDesktop_(url); });
+        if (!help_->Load(helpFile_)) {
+            delete help_.data();
+            AppMessageBox(QStringLiteral("Unable to open help file %1.").arg(helpFile_), QString(),
+                          MessageIcon::Error, MessageButtons::Ok, this);
+            return false;
+        }
+    }
+    help_->show();
+    help_->raise();
+    help_->activateWindow();
+    return true;
 }
 
 void CMainFrame::CreateToolbars() {
@@ -409,10 +455,18 @@ void CMainFrame::ShowMenuSet() {
     for (QMenu* menu : CurrentMenus()) menuBar()->addMenu(menu);
 }
 
-void CMainFrame::UpdateTitle() {
+QString MainWindowCaption(const QString& documentTitle) {
+    // The platform appends nothing (the program sets no display name, so that dialogs keep
+    // their own titles); "[*]" is where Qt shows the modified marker.
     const QString app = AppTitle();
+    if (documentTitle.isEmpty()) return app;
+    return documentTitle + QStringLiteral("[*] \u2014 ") + app;
+}
+
+void CMainFrame::UpdateTitle() {
     CDocument* document = ActiveDocument();
-    setWindowTitle(document ? QStringLiteral("%1 - %2").arg(app, document->title()) : app);
+    setWindowTitle(MainWindowCaption(document ? document->title() : QString()));
+    setWindowModified(document && document->IsModified());
 }
 
 bool CMainFrame::event(QEvent* event) {

@@ -15,11 +15,13 @@ class QMdiArea;
 class QMenu;
 class QToolBar;
 class QDockWidget;
+class QUrl;
 
 namespace mirabel {
 
 class CChildFrame;
 class CColorButton;
+class CHelpWindow;
 class COptionsPanelBar;
 class CDocTemplate;
 class CDocument;
@@ -27,6 +29,10 @@ class CProgressStatusBar;
 class CommandTable;
 struct MenuItemDef;
 struct MenuDef;
+
+// The main window's caption: the active document's title with the modified marker "[*]", then
+// the program's name; the name alone without a document.
+QString MainWindowCaption(const QString& documentTitle);
 
 class CMainFrame : public QMainWindow {
     Q_OBJECT
@@ -68,10 +74,14 @@ public:
     // Asked before the window closes (save prompts); false keeps it open.
     void SetCanClose(std::function<bool()> canClose);
 
-    // The user guide; Help Topics, F1 and the Help button open it.
+    // The user guide; Help Topics, F1 and the Help button open it with the desktop, or in the
+    // program's own help window when the desktop cannot open it.
     void SetHelpFile(const QString& path) { helpFile_ = path; }
     const QString& helpFile() const { return helpFile_; }
     bool OpenHelp();
+    CHelpWindow* helpWindow() const;
+    // How a file or web address is handed to the desktop (tests replace it).
+    void SetOpenWithDesktop(std::function<bool(const QUrl&)> open);
 
     // Rebuilds both menu bars and the toolbars from the tables and the registered handlers.
     void RebuildMenus();
@@ -121,6 +131,10 @@ private:
     std::function<void(int, int)> storeColors_;
     std::function<bool()> canClose_;
     QString helpFile_;
+    QPointer<CHelpWindow> help_;
+    std::function<bool(const QUrl&)> openWithDesktop_;
+    // The frame being destroyed: it no longer counts as the active one.
+    QPointer<CChildFrame> leaving_;
     bool noDocument_ = true;
     bool colorsStored_ = false;
     bool rebuildQueued_ = false;

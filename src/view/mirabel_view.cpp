@@ -184,18 +184,11 @@ const QImage& CMirabelView::RenderClip(const QRect& clip) const {
     if (!doc_) return image;
 
     if (!part.isEmpty()) {
-        if (!pictureArea_ || DibWidth(pictureArea_.get()) != part.width() ||
-            DibHeight(pictureArea_.get()) != part.height())
-            pictureArea_ = CreateDib(part.width(), part.height(), 32, 0);
-        if (pictureArea_) {
-            RenderPictureArea(*doc_, zoom_, {part.x() - pic.x(), part.y() - pic.y()}, floating_,
-                              pictureArea_.get());
-            const ConstDib32View v = ConstView32(pictureArea_.get());
-            const int dx = part.x() - clip.x(), dy = part.y() - clip.y();
-            for (int y = 0; y < part.height(); ++y)
-                std::memcpy(reinterpret_cast<std::uint32_t*>(image.scanLine(dy + y)) + dx, v.Row(y),
-                            std::size_t(part.width()) * 4);
-        }
+        // Straight into the window's image: the part of its rows that the picture covers.
+        const QPoint at = part.topLeft() - clip.topLeft();
+        const PixelRows rows{reinterpret_cast<std::uint32_t*>(image.scanLine(at.y())) + at.x(),
+                             image.bytesPerLine() / 4, part.width(), part.height()};
+        RenderPictureArea(*doc_, zoom_, {part.x() - pic.x(), part.y() - pic.y()}, floating_, rows);
     }
 
     // The selected area's outline: figure pixels where the mask is black.

@@ -202,7 +202,6 @@ private:
         bool operator==(const FrameKey&) const = default;
     };
     mutable FrameKey frameKey_;
-    mutable DibPtr pictureArea_;
 };
 
 // The face colour and the bevel's dark and light colours derived from it.

@@ -5,11 +5,14 @@
 #include <QDropEvent>
 #include <QMdiArea>
 #include <QMimeData>
+#include <QTabBar>
+#include <QTest>
 #include <QUrl>
 
 #include <gtest/gtest.h>
 
 #include "app/document_kind.h"
+#include "controls/progress_status_bar.h"
 #include "model/naming.h"
 #include "platform/framework/child_frame.h"
 #include "platform/framework/command_ids.h"
@@ -53,6 +56,46 @@ TEST(DocumentKindTest, DocumentsComeWithTheirViewAndCommandsReachTheWorkingOne) 
     EXPECT_TRUE(doc->IsModified());
     EXPECT_EQ(doc->UndoMenuText(), QStringLiteral("Undo Negative"));
     delete frame;
+}
+
+TEST(DocumentKindTest, TheCoordinatesPaneEmptiesWhenThePictureUnderItCloses) {
+    AppSettings settings;
+    ObjectNamer namer;
+    CommandTable commands;
+    CMainFrame frame(&commands);
+    DocumentKind kind(
+        settings, namer, [&frame] { return &frame; }, QString());
+    testing::FakeDocumentUi ui;
+    ui.newImage = [](AppSettings&) {};  // the second New takes the dialog's values as they are
+    kind.context().ui = &ui;
+    CDocTemplate docs(QStringLiteral("Mirabel"), kind.documentFactory(), kind.viewFactory());
+    frame.WatchTemplate(&docs);
+    kind.RegisterCommands(commands);
+    frame.resize(900, 700);
+    frame.show();
+    CProgressStatusBar* status = frame.progressStatusBar();
+    for (int i = 0; i < 2; ++i) ASSERT_NE(docs.OpenNewDocument(), nullptr);
+    QApplication::processEvents();
+
+    // Pointer over each picture in turn, then its tab's close button.
+    QTabBar* tabs = frame.mdiArea()->findChild<QTabBar*>();
+    ASSERT_NE(tabs, nullptr);
+    for (int left = 2; left-- > 0;) {
+        CMirabelView* view = kind.ActiveView();
+        ASSERT_NE(view, nullptr);
+        const QPoint origin = view->pictureRect().topLeft();
+        for (QPoint at : {QPoint(30, 30), QPoint(5, 7)})
+            QTest::mouseMove(view->viewport(), origin + at);
+        QApplication::processEvents();
+        EXPECT_EQ(status->CoordinatesText(), QStringLiteral(" x=5 y=7"));
+        QWidget* close = tabs->tabButton(tabs->currentIndex(), QTabBar::RightSide);
+        ASSERT_NE(close, nullptr);
+        QTest::mouseClick(close, Qt::LeftButton);
+        QApplication::processEvents();
+        EXPECT_EQ(docs.documents().size(), left);
+        EXPECT_EQ(status->CoordinatesText(), QString()) << left << " left";
+    }
+    EXPECT_TRUE(frame.NoDocument());
 }
 
 TEST(DocumentKindTest, DroppedFilesAndOpenAviAreOpened) {

@@ -5,6 +5,8 @@
 #include <QMenuBar>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -149,6 +151,59 @@ TEST(MirabelAppTest, CommandLineCreatesOrOpensTheOnlyDocument) {
               QFileInfo(picture).absoluteFilePath());
 }
 
+// The File menu as the user opens it: a click on its title in the menu bar.
+QMenu* OpenFileMenu(CMainFrame* frame) {
+    QMenuBar* bar = frame->menuBar();
+    for (QAction* top : bar->actions()) {
+        if (top->text() != QStringLiteral("&File")) continue;
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(top).center());
+        QApplication::processEvents();
+        return top->menu();
+    }
+    return nullptr;
+}
+
+QAction* MenuAction(QMenu* menu, int id) {
+    for (QAction* a : menu->actions())
+        if (a->data().toInt() == id) return a;
+    return nullptr;
+}
+
+TEST(MirabelAppTest, TheStartUpPictureClosesFromTheFileMenuAndTheCaptionNamesIt) {
+    MemoryProfileStore store;
+    AppEnvironment env;
+    env.profile = &store;
+    CMirabelApp app(env);
+    app.SetDocumentKind([] { return new CDocument; }, [](CDocument*) { return new QWidget; });
+    ASSERT_TRUE(app.InitInstance({QStringLiteral("mirabel")}));
+    CMainFrame* frame = app.mainFrame();
+    QApplication::processEvents();
+    ASSERT_EQ(app.docTemplate()->documents().size(), 1);
+    CDocument* picture = app.docTemplate()->documents().first();
+
+    // The caption names the picture once, then the program, with the modified marker.
+    EXPECT_EQ(frame->windowTitle(), QStringLiteral("Mirabel1[*] \u2014 Tolvane Mirabel"));
+    EXPECT_FALSE(frame->isWindowModified());
+    picture->SetModifiedFlag(true);
+    EXPECT_TRUE(frame->isWindowModified());
+    ASSERT_NE(frame->windowHandle(), nullptr);
+    EXPECT_EQ(frame->windowHandle()->title(), QStringLiteral("Mirabel1* \u2014 Tolvane Mirabel"));
+    picture->SetModifiedFlag(false);
+
+    QMenu* file = OpenFileMenu(frame);
+    ASSERT_NE(file, nullptr);
+    ASSERT_TRUE(file->isVisible());
+    QAction* close = MenuAction(file, cmd::kFileClose);
+    ASSERT_NE(close, nullptr);
+    EXPECT_TRUE(close->isEnabled()) << "Close works on the picture made at start-up";
+    QTest::mouseClick(file, Qt::LeftButton, {}, file->actionGeometry(close).center());
+    QApplication::processEvents();
+    EXPECT_TRUE(app.docTemplate()->documents().isEmpty());
+    EXPECT_TRUE(frame->NoDocument());
+    EXPECT_EQ(frame->windowTitle(), QStringLiteral("Tolvane Mirabel"));
+    EXPECT_FALSE(frame->isWindowModified());
+}
+
 SaveAnswer g_answer = SaveAnswer::Discard;
 int g_asked = 0;
 SaveAnswer CountingAsk(const QString&) {
@@ -179,6 +234,20 @@ TEST(MirabelAppTest, ExitAsksEachModifiedDocumentOnce) {
     EXPECT_EQ(g_asked, 2);
     EXPECT_TRUE(app.docTemplate()->documents().isEmpty());
     CDocument::SetAskSave(nullptr);
+}
+
+TEST(MirabelAppTest, NoDisplayNameIsSetSoDialogsKeepTheirOwnTitles) {
+    // A display name would be appended by the platform to every window title ("Open - name");
+    // without one the display name simply follows the program name.
+    const QString organization = QApplication::organizationName();
+    NameApplication();
+    EXPECT_EQ(QApplication::applicationName(), QStringLiteral("Tolvane Mirabel"));
+    EXPECT_EQ(QApplication::organizationName(), QStringLiteral("Tolvane"));
+    QApplication::setApplicationName(QStringLiteral("probe"));
+    EXPECT_EQ(QGuiApplication::applicationDisplayName(), QStringLiteral("probe"));
+    NameApplication();
+    EXPECT_EQ(QGuiApplication::applicationDisplayName(), QStringLiteral("Tolvane Mirabel"));
+    QApplication::setOrganizationName(organization);  // no test writes to the user's settings
 }
 
 TEST(MirabelAppTest, DataFolderIsFoundBesideOrAboveTheProgram) {

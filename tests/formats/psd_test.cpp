@@ -290,6 +290,27 @@ TEST(PsdReader, HostileFilesFailOrStopCleanly) {
         f.zeros(24);
         cases.push_back({"60000 x 60000 layer", f.b, false, 0});
     }
+    // Rectangles at the ends of the 32-bit range: their sizes and areas overflow unless they
+    // are computed with checks (the sanitizer build reports any overflow).
+    const std::int32_t kMin = INT32_MIN, kMax = INT32_MAX;
+    const std::int32_t rects[][4] = {
+        {0, 0, kMax, kMax}, {kMin, kMin, kMax, kMax}, {kMax, kMax, kMin, kMin}, {kMin, 0, kMax, 5}};
+    for (const auto& rect : rects) {
+        Bytes f;
+        f.str("8BPS").u16be(1).zeros(6).u16be(3).u32be(100).u32be(100).u16be(8).u16be(3);
+        f.u32be(0).u32be(0).u32be(200).u32be(190).u16be(2);
+        for (int i = 0; i < 2; ++i) {
+            f.u32be(static_cast<std::uint32_t>(rect[0])).u32be(static_cast<std::uint32_t>(rect[1]));
+            f.u32be(static_cast<std::uint32_t>(rect[2])).u32be(static_cast<std::uint32_t>(rect[3]));
+            f.u16be(4);
+            for (int id = -1; id < 3; ++id)
+                f.u16be(static_cast<std::uint16_t>(id)).u32be(0xFFFFFFFFu);
+            f.str("8BIMnorm").u8(255).u8(0).u8(0).u8(0).u32be(0);
+        }
+        f.zeros(24);
+        const bool empty = rect[2] <= rect[0];
+        cases.push_back({"rectangle at the ends of the range", f.b, empty, 0});
+    }
     for (const Case& c : cases) {
         CPicture p;
         const auto t0 = std::chrono::steady_clock::now();

@@ -4,10 +4,14 @@
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QStatusTipEvent>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTextBrowser>
 #include <QToolBar>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -20,6 +24,7 @@
 #include "platform/framework/command_table.h"
 #include "platform/framework/doc_template.h"
 #include "platform/framework/document.h"
+#include "shell/help_window.h"
 #include "shell/main_frame.h"
 #include "shell/menu_table.h"
 #include "shell/options_panel.h"
@@ -388,7 +393,7 @@ TEST_F(MainFrameTest, ChildFramesReportActivationAndDestruction) {
     EXPECT_GE(activated.count(), 2);
     EXPECT_EQ(activated.last().at(0).value<CChildFrame*>(), two);
     EXPECT_TRUE(two->isMaximized());
-    EXPECT_EQ(frame->windowTitle(), QStringLiteral("Tolvane Mirabel - Mirabel2"));
+    EXPECT_EQ(frame->windowTitle(), QStringLiteral("Mirabel2[*] \u2014 Tolvane Mirabel"));
 
     activated.clear();
     two->close();
@@ -448,6 +453,86 @@ TEST(ShellIconsTest, EveryToolbarCommandHasItsOwnIcon) {
 
 namespace mirabel {
 namespace {
+
+// Clicks the first link whose text is text, as the user would.
+bool ClickLink(QTextBrowser* browser, const QString& text) {
+    const QTextCursor found = browser->document()->find(text);
+    if (found.isNull()) return false;
+    QTextCursor inside(browser->document());
+    inside.setPosition(found.selectionStart() + 1);
+    browser->ensureCursorVisible();
+    browser->setTextCursor(inside);
+    browser->ensureCursorVisible();
+    const QPoint at = browser->cursorRect(inside).center();
+    QTest::mouseClick(browser->viewport(), Qt::LeftButton, {}, at);
+    return true;
+}
+
+TEST_F(MainFrameTest, WithoutADesktopProgramHelpOpensTheGuideInItsOwnWindow) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString guide = dir.filePath(QStringLiteral("index.html"));
+    {
+        QFile file(guide);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        QString filler;
+        for (int i = 0; i < 80; ++i) filler += QStringLiteral("<p>Line %1</p>").arg(i);
+        file.write(
+            QStringLiteral("<html><head><title>Guide Title</title></head><body><h1>Guide</h1>"
+                           "<p><a href=\"#keys\">Keyboard shortcuts</a> and "
+                           "<a href=\"https://example.invalid/more\">More online</a></p>%1"
+                           "<h2 id=\"keys\">Keys</h2><p>F1 opens help.</p></body></html>")
+                .arg(filler)
+                .toUtf8());
+    }
+    frame->SetHelpFile(guide);
+    QList<QUrl> desktop;
+    bool desktopWorks = true;
+    frame->SetOpenWithDesktop([&](const QUrl& url) {
+        desktop << url;
+        return desktopWorks;
+    });
+    frame->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame.get()));
+
+    // A desktop that opens the guide: no window of our own.
+    QTest::keyClick(frame.get(), Qt::Key_F1);
+    ASSERT_EQ(desktop.size(), 1);
+    EXPECT_EQ(desktop.at(0), QUrl::fromLocalFile(guide));
+    EXPECT_EQ(frame->helpWindow(), nullptr);
+
+    // None that can: the guide shows in the help window, titled after it.
+    desktopWorks = false;
+    QTest::keyClick(frame.get(), Qt::Key_F1);
+    CHelpWindow* help = frame->helpWindow();
+    ASSERT_NE(help, nullptr);
+    EXPECT_TRUE(help->isVisible());
+    EXPECT_TRUE(help->isWindow());
+    EXPECT_EQ(help->windowTitle(), QStringLiteral("Guide Title"));
+    QTextBrowser* browser = help->browser();
+    EXPECT_TRUE(browser->toPlainText().startsWith(QStringLiteral("Guide")));
+    EXPECT_FALSE(help->backButton()->isEnabled());
+    QApplication::processEvents();
+
+    // A link inside the guide scrolls to its place; Back returns; a web link goes to the desktop.
+    const int top = browser->verticalScrollBar()->value();
+    ASSERT_TRUE(ClickLink(browser, QStringLiteral("Keyboard shortcuts")));
+    QApplication::processEvents();
+    EXPECT_EQ(browser->source().fragment(), QStringLiteral("keys"));
+    EXPECT_GT(browser->verticalScrollBar()->value(), top);
+    EXPECT_TRUE(help->backButton()->isEnabled());
+    QTest::mouseClick(help->backButton(), Qt::LeftButton);
+    EXPECT_EQ(browser->source().fragment(), QString());
+    desktop.clear();
+    ASSERT_TRUE(ClickLink(browser, QStringLiteral("More online")));
+    ASSERT_EQ(desktop.size(), 1);
+    EXPECT_EQ(desktop.at(0), QUrl(QStringLiteral("https://example.invalid/more")));
+    EXPECT_EQ(browser->source(), QUrl::fromLocalFile(guide));
+
+    // Help again brings back the same window.
+    commands.Execute(cmd::kHelpTopics);
+    EXPECT_EQ(frame->helpWindow(), help);
+}
 
 TEST_F(MainFrameTest, OptionsPanelShowsThePageTheToolAsksFor) {
     EXPECT_EQ(frame->optionsPanel(), nullptr);

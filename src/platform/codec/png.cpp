@@ -1,6 +1,7 @@
-// PNG through libpng's memory interface. Files with an alpha channel or a transparency chunk read
-// as 32 bits, palettised files as 8-bit with their palette, grey files as 8-bit grey, others as
-// 24 bits; 16-bit samples are reduced to 8.
+// PNG reading through libpng's memory interface (and the fast path for plain colour files).
+// Files with an alpha channel or a transparency chunk read as 32 bits, palettised files as 8-bit
+// with their palette, grey files as 8-bit grey, others as 24 bits; 16-bit samples are reduced to
+// 8. Writing is our own parallel encoder.
 #include <png.h>
 
 #include <algorithm>
@@ -9,62 +10,12 @@
 #include <vector>
 
 #include "platform/codec/codec.h"
+#include "platform/codec/png_encode.h"
 #include "platform/codec/png_fast.h"
 
 namespace mirabel {
 
 namespace {
-
-struct PngSink {
-    std::vector<std::uint8_t>* out;
-    ProgressSink* progress;
-    png_uint_32 height;
-};
-
-void WriteData(png_structp png, png_bytep data, png_size_t n) {
-    auto* sink = static_cast<PngSink*>(png_get_io_ptr(png));
-    sink->out->insert(sink->out->end(), data, data + n);
-}
-void FlushData(png_structp) {}
-void RowWritten(png_structp png, png_uint_32 row, int) {
-    auto* sink = static_cast<PngSink*>(png_get_io_ptr(png));
-    if ((row & 127) == 0)
-        ReportProgress(sink->progress, static_cast<int>(100ull * row / sink->height));
-}
-// libpng's last error text, kept in plain storage: its error handler jumps out of libpng, so
-// nothing with a destructor may be made there.
-struct PngError {
-    char message[200] = {};
-};
-
-[[noreturn]] void OnPngError(png_structp png, png_const_charp message) {
-    if (auto* error = static_cast<PngError*>(png_get_error_ptr(png)); error && message) {
-        std::strncpy(error->message, message, sizeof error->message - 1);
-        error->message[sizeof error->message - 1] = '\0';
-    }
-    png_longjmp(png, 1);
-}
-void OnPngWarning(png_structp, png_const_charp) {}
-
-// Owns a write struct and its info struct.
-class PngWriter {
-public:
-    explicit PngWriter(PngError* error)
-        : png_(png_create_write_struct(PNG_LIBPNG_VER_STRING, error, OnPngError, OnPngWarning)),
-          info_(png_ ? png_create_info_struct(png_) : nullptr) {}
-    ~PngWriter() {
-        if (png_) png_destroy_write_struct(&png_, info_ ? &info_ : nullptr);
-    }
-    PngWriter(const PngWriter&) = delete;
-    PngWriter& operator=(const PngWriter&) = delete;
-    bool Ok() const { return png_ && info_; }
-    png_structp Png() const { return png_; }
-    png_infop Info() const { return info_; }
-
-private:
-    png_structp png_;
-    png_infop info_;
-};
 
 // Owns the state of libpng's simplified reading interface.
 struct PngImage {
@@ -109,20 +60,6 @@ struct PngLayout {
     const std::uint8_t* bits;  // bottom-up rows
     std::size_t stride;
 };
-
-// libpng's calls, kept free of objects with destructors so that its error jump is safe.
-bool WriteRows(png_structp png, png_infop info, const PngLayout& l) {
-    if (setjmp(png_jmpbuf(png))) return false;
-    png_set_IHDR(png, info, l.width, l.height, l.bitDepth, l.colorType, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    if (l.palette) png_set_PLTE(png, info, l.palette, l.paletteSize);
-    png_write_info(png, info);
-    if (l.bgr) png_set_bgr(png);
-    for (png_uint_32 y = 0; y < l.height; ++y)
-        png_write_row(png, l.bits + (l.height - 1 - y) * l.stride);
-    png_write_end(png, info);
-    return true;
-}
 
 // Why libpng refused a file: a chunk that runs past the end of the data is named with its length
 // (libpng reports it only as a read error), anything else in libpng's words.
@@ -250,18 +187,17 @@ bool EncodePng(const std::uint8_t* dib, std::vector<std::uint8_t>& out, Progress
         layout.colorType = bits == 32 ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB;
         layout.bgr = true;
     }
-    PngError error;
-    PngWriter writer(&error);
-    if (!writer.Ok()) return Fail(failure, "PNG: cannot create the encoder");
-    const std::size_t base = out.size();
-    PngSink sink{&out, progress, layout.height};
-    png_set_write_fn(writer.Png(), &sink, WriteData, FlushData);
-    png_set_write_status_fn(writer.Png(), RowWritten);
-    if (!WriteRows(writer.Png(), writer.Info(), layout)) {
-        out.resize(base);
-        return Fail(failure, std::string("PNG: ") + error.message);
-    }
-    ReportProgress(progress, 100);
+    codec::PngRows rows;
+    rows.width = layout.width;
+    rows.height = layout.height;
+    rows.bitDepth = layout.bitDepth;
+    rows.colorType = layout.colorType;
+    rows.bits = layout.bits;
+    rows.stride = layout.stride;
+    rows.palette = layout.palette ? &layout.palette[0].red : nullptr;
+    rows.paletteSize = layout.paletteSize;
+    if (!codec::EncodePngRows(rows, out, progress))
+        return Fail(failure, "PNG: not enough memory to encode the image");
     return true;
 }
 

@@ -3,6 +3,10 @@
 #include <QAction>
 #include <QMenu>
 
+#include <new>
+
+#include "platform/framework/message_box.h"
+
 namespace mirabel {
 
 CommandTable::CommandTable(QObject* parent) : QObject(parent) {}
@@ -55,7 +59,15 @@ void CommandTable::Execute(int id) {
     }
     // Copy: the handler may re-register or unregister itself.
     CommandHandler handler = it->handler;
-    handler();
+    try {
+        handler();
+    } catch (const std::bad_alloc&) {
+        // The command ends where memory ran out; the program and the other documents go on.
+        AppMessageBox(QString::fromLatin1(kOutOfMemoryText), QStringLiteral("Error"),
+                      MessageIcon::Error);
+        UpdateAll();
+        return;
+    }
     emit commandExecuted(id);
     UpdateAll();
 }
