@@ -13,6 +13,7 @@
 
 #include "platform/codec/codec.h"
 #include "support/codec_test_support.h"
+#include "support/memory_limit.h"
 
 namespace mirabel {
 namespace {
@@ -547,6 +548,11 @@ TEST(TiffRead, ClaimsBeyondTheLimitsOrTheFileAreRefusedBeforeLibtiffReads) {
         Failure failure;
         EXPECT_FALSE(LoadTiffMemory(c.file.data(), c.file.size(), nullptr, &failure));
         EXPECT_EQ(failure.Reason().rfind(c.reason, 0), 0u) << failure.Reason();
+        // ... and without asking for memory in proportion to the claim.
+        if (test::kAddressLimitWorks) {
+            const auto load = [&] { return LoadTiffMemory(c.file.data(), c.file.size()) ? 1 : 0; };
+            EXPECT_EQ(test::RunCapped(std::uint64_t{16} << 20, load), 0);
+        }
     }
     // The same shapes within what the file holds are read.
     Bytes small = Directory(grey(20, 10, 1, 8), 200);
