@@ -7,6 +7,7 @@
 
 #include "app/document_kind.h"
 #include "app/mirabel_app.h"
+#include "controls/dialog_fit.h"
 #include "dispatch/format_rows.h"
 #include "formats/dialogs/psd_open_fashion_dialog.h"
 #include "platform/framework/document.h"
@@ -37,6 +38,7 @@ int RunGui(int argc, char** argv) {
     QApplication app(argc, argv);
     NameApplication();
     QApplication::setWindowIcon(AppIcon());
+    InstallDialogFitting(&app);
 
     const QString data = FindDataDir(QApplication::applicationDirPath());
     QSettingsProfileStore profile;
