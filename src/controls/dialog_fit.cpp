@@ -50,8 +50,11 @@ int TitleBarWidth(const QWidget& window) {
 }
 
 void InstallDialogFitting(QCoreApplication* app) {
-    if (!app || app->findChild<DialogFitter*>(QString(), Qt::FindDirectChildrenOnly)) return;
-    app->installEventFilter(new DialogFitter(app));
+    const QString name = QStringLiteral("mirabelDialogFitter");
+    if (!app || app->findChild<QObject*>(name, Qt::FindDirectChildrenOnly)) return;
+    auto* fitter = new DialogFitter(app);
+    fitter->setObjectName(name);
+    app->installEventFilter(fitter);
 }
 
 }  // namespace mirabel

@@ -256,8 +256,8 @@ TEST(DialogSizes, NothingIsCutOrSquashedAtThisScale) {
                    QByteArray::number(size.height()) + '\n');
 }
 
-// Runs the check above in a child process on a screen of 960 x 540 logical pixels (a small
-// laptop screen, where the window system limits how large a dialog opens) at the given scale;
+// Runs the check above in a child process on a screen of 640 x 400 logical pixels (a small
+// screen at 200 %, where a dialog opens no larger than two thirds of it) at the given scale;
 // returns the sizes it measured.
 Sizes MeasureInChild(int scale, const QTemporaryDir& dir) {
     const QString config = dir.filePath(QStringLiteral("screen%1.json").arg(scale));
@@ -267,8 +267,8 @@ Sizes MeasureInChild(int scale, const QTemporaryDir& dir) {
         file.write(QStringLiteral("{\"screens\": [{\"name\": \"screen\", \"x\": 0, \"y\": 0, "
                                   "\"width\": %1, \"height\": %2, \"logicalDpi\": 96, "
                                   "\"logicalBaseDpi\": 96, \"dpr\": 1}]}")
-                       .arg(960 * scale)
-                       .arg(540 * scale)
+                       .arg(640 * scale)
+                       .arg(400 * scale)
                        .toUtf8());
     }
     const QString out = dir.filePath(QStringLiteral("sizes%1.txt").arg(scale));
