@@ -206,6 +206,9 @@ QStringList Problems(QDialog& dialog) {
             if (w->minimumWidth() == w->maximumWidth()) need.setWidth(0);
             if (w->minimumHeight() == w->maximumHeight()) need.setHeight(0);
         }
+        // Wrapped text needs its lines' height at the width it got.
+        if (auto* label = qobject_cast<const QLabel*>(w); label && label->wordWrap())
+            need.setHeight(label->heightForWidth(label->width()));
         // A drop-down list narrower than its longest entry elides it (its list shows it whole);
         // the entry shown must still be readable.
         if (qobject_cast<const QComboBox*>(w))
