@@ -111,7 +111,7 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     auto& t = reporter.fastestMs;
     const QSize client = Shared().view->viewport()->size();
-    std::printf("\nview paint / Draw alone, client %dx%d (goal < 1.3)\n", client.width(),
+    std::printf("\nview paint / Draw alone, client %dx%d (goal < 1.1)\n", client.width(),
                 client.height());
     for (const char* zoom : {"1", "4", "-4"}) {
         const std::string a = std::string("BM_ViewPaint/") + zoom,

@@ -18,7 +18,8 @@ platform/profile:
 platform/settings: platform/profile
 platform/transform: dib platform/services platform/threads
 platform/region: dib
-platform/codec: dib platform/transform platform/io platform/services platform/bytes
+platform/banner: dib
+platform/codec: dib platform/transform platform/io platform/services platform/bytes platform/threads
 platform/framework: platform/services
 model: dib platform/transform
 effects: dib model platform/transform platform/services platform/threads

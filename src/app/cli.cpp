@@ -8,6 +8,8 @@
 #include "dispatch/dispatch.h"
 #include "model/image_object.h"
 #include "model/pixel_buffer.h"
+#include "platform/codec/image.h"
+#include "platform/threads/thread_pool.h"
 
 namespace mirabel {
 
@@ -21,6 +23,8 @@ const char kCliUsage[] =
     "  --info INPUT             print what INPUT opens as, as one JSON object\n"
     "  --effect NAME[=VALUES]   before writing, apply an effect to every visible object; may\n"
     "                           be repeated, effects run in the order given (list below)\n"
+    "  --threads N              use at most N threads, 1..256 (default: the environment's\n"
+    "                           MIRABEL_THREADS, else every processor the program may use)\n"
     "\n"
     "Export options (defaults from the application's settings):\n"
     "  --background RRGGBB      fill colour of transparent areas (setting default FFFFFF)\n"
@@ -182,6 +186,14 @@ bool ParseOption(const std::string& a, const std::string& v, CliRequest& req,
         std::optional<CliEffect> effect = ParseCliEffect(v, error);
         if (!effect) return false;
         req.effects.push_back(std::move(*effect));
+    } else if (a == "--threads") {
+        long long n = 0;
+        if (!ParseInt(v, 1, kMaxThreads, n)) {
+            error =
+                "invalid value for --threads: " + v + " (1.." + std::to_string(kMaxThreads) + ")";
+            return false;
+        }
+        req.threads = static_cast<int>(n);
     } else {
         switch (ParseExportOption(a, v, req.options)) {
             case OptionValue::Applied:
@@ -280,6 +292,14 @@ std::string ReasonSuffix(const Failure& failure) {
 
 }  // namespace
 
+bool ExportsDrawnImageOnly(const CliRequest& request) {
+    if (request.mode != CliMode::Export) return false;
+    const std::string ext = UpperExtension(request.output);
+    for (const char* flat : {"BMP", "DIB", "JPG", "JPEG", "PNG", "PCX", "TIF", "TIFF", "TGA"})
+        if (ext == flat) return true;
+    return false;
+}
+
 int RunCommandLine(const std::vector<std::string>& args, std::FILE* out, std::FILE* err,
                    const ExportOptions& defaults) {
     std::string error;
@@ -293,6 +313,7 @@ int RunCommandLine(const std::vector<std::string>& args, std::FILE* out, std::FI
         std::fputs(CliEffectsUsage().c_str(), out);
         return 0;
     }
+    if (req->threads > 0) SetWorkerThreadCount(req->threads);
     const bool terminal = ::isatty(::fileno(err)) == 1;
     // Opening resets the naming counter, then loads, renames and shows as a document does.
     ObjectNamer namer;

@@ -21,12 +21,17 @@ struct CliRequest {
     std::string output;  // --export only
     ExportOptions options;
     std::vector<CliEffect> effects;  // --effect, in the order given
+    int threads = 0;                 // --threads; 0 leaves the count as it is
 };
 
 // Parses the arguments after the program name, starting from the given export options; nullopt
 // with a reason on bad usage.
 std::optional<CliRequest> ParseCommandLine(const std::vector<std::string>& args, std::string& error,
                                            const ExportOptions& defaults = ExportOptions());
+
+// True for an export to a format that holds one merged image (BMP, JPG, PNG, PCX, TIFF, TGA):
+// only what the picture draws reaches the file, so objects that load hidden need no pixels.
+bool ExportsDrawnImageOnly(const CliRequest& request);
 
 // True when the arguments ask for a window-less run: any long option (--export, --info, --help,
 // or a mistyped one, which then gets the usage text) or -h. Otherwise the editor starts.

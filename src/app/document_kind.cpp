@@ -89,6 +89,10 @@ CDocTemplate::ViewFactory DocumentKind::viewFactory() {
                 page->ShowColor(pixel);
         });
         view->SetTool(ToolMode::Default, CreateTool(ToolMode::Default));
+        // A tool may end its mode itself (the text tool after its dialog): the marks follow.
+        connect(view, &CMirabelView::toolChanged, view, [this] {
+            if (commands_) commands_->UpdateAll();
+        });
         // The tool keys work while the view (not a text field elsewhere) has the focus.
         for (const Accelerator& key : ToolKeys()) {
             auto* shortcut = new QShortcut(key.keys, view);

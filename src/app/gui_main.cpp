@@ -4,13 +4,22 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSettings>
+#include <QTimer>
+
+#include <cstdio>
+#include <memory>
+#include <new>
+#include <optional>
+#include <string>
 
 #include "app/document_kind.h"
 #include "app/mirabel_app.h"
 #include "controls/dialog_fit.h"
 #include "dispatch/format_rows.h"
 #include "formats/dialogs/psd_open_fashion_dialog.h"
+#include "platform/framework/command_table.h"
 #include "platform/framework/document.h"
+#include "platform/framework/message_box.h"
 #include "platform/profile/qsettings_store.h"
 #include "shell/shell_icons.h"
 
@@ -25,6 +34,35 @@ QString FindDataDir(const QString& programDir) {
     return QString();
 }
 
+namespace {
+
+// Running out of memory inside an event handler (a paint, a drag) ends that handler, not the
+// program: the user is told once the event is over, and every open document stays.
+class GuardedApplication : public QApplication {
+public:
+    using QApplication::QApplication;
+    bool notify(QObject* receiver, QEvent* event) override {
+        try {
+            return QApplication::notify(receiver, event);
+        } catch (const std::bad_alloc&) {
+            if (!reporting_) {
+                reporting_ = true;
+                QTimer::singleShot(0, this, [this] {
+                    AppMessageBox(QString::fromLatin1(kOutOfMemoryText), QStringLiteral("Error"),
+                                  MessageIcon::Error);
+                    reporting_ = false;
+                });
+            }
+            return false;
+        }
+    }
+
+private:
+    bool reporting_ = false;
+};
+
+}  // namespace
+
 void NameApplication() {
     QApplication::setOrganizationName(QString::fromLatin1(kProfileOrganization));
     QApplication::setApplicationName(QString::fromLatin1(kProfileApplication));
@@ -35,17 +73,22 @@ void NameApplication() {
 }
 
 int RunGui(int argc, char** argv) {
-    QApplication app(argc, argv);
+    GuardedApplication app(argc, argv);
     NameApplication();
     QApplication::setWindowIcon(AppIcon());
     InstallDialogFitting(&app);
 
     const QString data = FindDataDir(QApplication::applicationDirPath());
-    QSettingsProfileStore profile;
-    QSettings frameSettings;
+    // A settings file that is not a regular file (a FIFO would hang the start) is left alone.
+    std::string problem;
+    const std::unique_ptr<ProfileStore> profile = OpenProfileStore(problem);
+    if (!problem.empty())
+        std::fprintf(stderr, "mirabel: %s; starting with the default settings\n", problem.c_str());
+    std::optional<QSettings> frameSettings;
+    if (problem.empty()) frameSettings.emplace();
     AppEnvironment env;
-    env.profile = &profile;
-    env.frameSettings = &frameSettings;
+    env.profile = profile.get();
+    env.frameSettings = frameSettings ? &*frameSettings : nullptr;
     if (!data.isEmpty()) {
         env.helpFile = QDir(data).filePath(QStringLiteral("help/index.html"));
         env.linksFile = QDir(data).filePath(QStringLiteral("about-links.ini"));

@@ -153,6 +153,20 @@ ConstDib32View ConstView32(const std::uint8_t* dib) {
     return {reinterpret_cast<const std::uint32_t*>(DibBits(dib)), h.biWidth, DibHeight(dib)};
 }
 
+PixelRows PixelRows::Band(std::int32_t y0, std::int32_t count) const {
+    const std::int32_t top = std::clamp(y0, 0, height);
+    const auto bottom = static_cast<std::int32_t>(
+        std::clamp(std::int64_t{y0} + count, std::int64_t{top}, std::int64_t{height}));
+    return {first ? Row(top) : nullptr, stride, width, bottom - top};
+}
+
+PixelRows RowsOf(std::uint8_t* dib) {
+    if (!dib || DibBitCount(dib) != 32) return {};
+    const Dib32View v = View32(dib);
+    if (v.width <= 0 || v.height <= 0) return {};
+    return {v.Row(0), -static_cast<std::ptrdiff_t>(v.width), v.width, v.height};
+}
+
 bool IsOpaqueAt(const std::uint8_t* dib32, std::int32_t x, std::int32_t y) {
     if (!dib32) return false;
     const ConstDib32View v = ConstView32(dib32);
@@ -225,10 +239,9 @@ void FillCheckerRow(std::uint32_t* row, std::int32_t width, std::int32_t phaseX,
     }
 }
 
-void FillCheckerboardWith(std::uint8_t* dib32, std::uint32_t c1, std::uint32_t c2,
+void FillCheckerboardWith(const PixelRows& v, std::uint32_t c1, std::uint32_t c2,
                           std::int32_t phaseX, std::int32_t phaseY, bool opaque) {
-    const Dib32View v = View32(dib32);
-    if (v.width <= 0 || v.height <= 0) return;
+    if (!v.first || v.width <= 0 || v.height <= 0) return;
     const std::uint32_t keepMask = opaque ? 0 : 0xFF000000u;
     if (opaque) {
         c1 |= 0xFF000000u;
@@ -259,14 +272,21 @@ std::uint32_t Rgb(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
 void FillCheckerboard(std::uint8_t* dib32, std::uint8_t red1, std::uint8_t green1,
                       std::uint8_t blue1, std::uint8_t red2, std::uint8_t green2,
                       std::uint8_t blue2, std::int32_t phaseX, std::int32_t phaseY) {
-    FillCheckerboardWith(dib32, Rgb(red1, green1, blue1), Rgb(red2, green2, blue2), phaseX, phaseY,
-                         false);
+    FillCheckerboardWith(RowsOf(dib32), Rgb(red1, green1, blue1), Rgb(red2, green2, blue2), phaseX,
+                         phaseY, false);
 }
 
 void FillCheckerboardOpaque(std::uint8_t* dib32, std::uint8_t red1, std::uint8_t green1,
                             std::uint8_t blue1, std::uint8_t red2, std::uint8_t green2,
                             std::uint8_t blue2, std::int32_t phaseX, std::int32_t phaseY) {
-    FillCheckerboardWith(dib32, Rgb(red1, green1, blue1), Rgb(red2, green2, blue2), phaseX, phaseY,
+    FillCheckerboardWith(RowsOf(dib32), Rgb(red1, green1, blue1), Rgb(red2, green2, blue2), phaseX,
+                         phaseY, true);
+}
+
+void FillCheckerboardOpaque(const PixelRows& rows, std::uint8_t red1, std::uint8_t green1,
+                            std::uint8_t blue1, std::uint8_t red2, std::uint8_t green2,
+                            std::uint8_t blue2, std::int32_t phaseX, std::int32_t phaseY) {
+    FillCheckerboardWith(rows, Rgb(red1, green1, blue1), Rgb(red2, green2, blue2), phaseX, phaseY,
                          true);
 }
 

@@ -109,6 +109,22 @@ struct ConstDib32View {
 };
 ConstDib32View ConstView32(const std::uint8_t* dib);
 
+// Rows of 32-bit pixels anywhere in memory, top row first, each stride pixels after the one
+// above it (negative for a bottom-up block): a 32-bit block, a band of one, or a window's
+// image, so that drawing can write where the pixels are shown.
+struct PixelRows {
+    std::uint32_t* first = nullptr;
+    std::ptrdiff_t stride = 0;
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+
+    std::uint32_t* Row(std::int32_t y) const { return first + y * stride; }
+    // Rows y0 to y0 + count - 1, clipped to these rows.
+    PixelRows Band(std::int32_t y0, std::int32_t count) const;
+};
+// The rows of a 32-bit block; empty for any other block.
+PixelRows RowsOf(std::uint8_t* dib);
+
 inline std::uint8_t AlphaOf(std::uint32_t px) { return static_cast<std::uint8_t>(px >> 24); }
 
 // True when the point lies inside the 32-bit block and its alpha is not 0.
@@ -127,6 +143,9 @@ void FillCheckerboard(std::uint8_t* dib32, std::uint8_t red1, std::uint8_t green
                       std::uint8_t blue2, std::int32_t phaseX, std::int32_t phaseY);
 // The same squares with every alpha set to 255, for surfaces that are shown as they are.
 void FillCheckerboardOpaque(std::uint8_t* dib32, std::uint8_t red1, std::uint8_t green1,
+                            std::uint8_t blue1, std::uint8_t red2, std::uint8_t green2,
+                            std::uint8_t blue2, std::int32_t phaseX, std::int32_t phaseY);
+void FillCheckerboardOpaque(const PixelRows& rows, std::uint8_t red1, std::uint8_t green1,
                             std::uint8_t blue1, std::uint8_t red2, std::uint8_t green2,
                             std::uint8_t blue2, std::int32_t phaseX, std::int32_t phaseY);
 

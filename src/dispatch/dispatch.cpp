@@ -7,6 +7,7 @@
 #include "model/image_object.h"
 #include "model/pixel_buffer.h"
 #include "platform/codec/image.h"
+#include "platform/services/out_of_memory.h"
 
 namespace mirabel {
 
@@ -135,7 +136,14 @@ bool LoadImageFile(CPicture& picture, const std::string& path, ProgressSink* pro
     const PictureReaderRow* row = FindPictureReader(path);
     if (!row || !row->read) return false;
     if (outcome) *outcome = {row->renameObjects, row->showFirstObject};
-    return row->read(path, picture, progress, failure);
+    // A reader that runs out of memory fails the load; objects it had appended go again.
+    const std::size_t before = picture.objects.Count();
+    try {
+        return row->read(path, picture, progress, failure);
+    } catch (const std::bad_alloc&) {
+        while (picture.objects.Count() > before) picture.objects.RemoveAt(before);
+        return Fail(failure, kNotEnoughMemory);
+    }
 }
 
 bool OpenImageFile(CPicture& picture, const std::string& path, ProgressSink* progress,
@@ -157,7 +165,7 @@ bool LoadPreviewImage(CPicture& picture, const std::string& path) {
     picture.Reset();
     const PreviewReaderRow* row = FindRow(PreviewReaders(), path);
     if (!row || !row->read) return false;
-    return row->read(path, picture);
+    return FailOnAllocation(nullptr, [&] { return row->read(path, picture); });
 }
 
 namespace {
@@ -209,21 +217,6 @@ DibPtr ExportCanvas(const CPicture& picture, std::uint32_t backgroundColor) {
     return canvas;
 }
 
-bool SaveWithCodec(const CPicture& picture, const std::string& path, std::uint32_t flags,
-                   Point hotSpot, ProgressSink* progress, std::uint32_t backgroundColor,
-                   Failure* failure) {
-    if (const PictureWriterRow* row = FindPictureWriter(path); row && row->write)
-        return row->write(picture, path, flags, hotSpot, progress, failure);
-    CanvasRef canvas = ExportCanvasRef(picture, backgroundColor);
-    if (!canvas.dib) return Fail(failure, "the canvas is empty or too large to draw");
-    DibPtr rgb = ConvertTo24Bit(canvas.dib, nullptr, 0);
-    canvas.owned.reset();
-    if (!rgb) return Fail(failure, "not enough memory to convert the canvas");
-    // The codec writer's reason is not passed on yet, as for the codec's loaders above.
-    if (DibPtr palettised = BuildExactPalette(rgb.get())) rgb = std::move(palettised);
-    return CImage().SaveImageFile(path, rgb.get(), flags, progress, failure) != 0;
-}
-
 DibPtr ReduceForBmp(const std::uint8_t* canvas, BmpColors mode) {
     switch (mode) {
         case BmpColors::k256Colors:
@@ -244,8 +237,26 @@ DibPtr ReduceForBmp(const std::uint8_t* canvas, BmpColors mode) {
     return nullptr;
 }
 
-bool SaveBmp(const CPicture& picture, const std::string& path, BmpColors mode,
-             ProgressSink* progress, std::uint32_t backgroundColor, Failure* failure) {
+namespace {
+
+// SaveWithCodec's work: the writer of the extension's row, or the merged canvas through the codec.
+bool SaveMerged(const CPicture& picture, const std::string& path, std::uint32_t flags,
+                Point hotSpot, ProgressSink* progress, std::uint32_t backgroundColor,
+                Failure* failure) {
+    if (const PictureWriterRow* row = FindPictureWriter(path); row && row->write)
+        return row->write(picture, path, flags, hotSpot, progress, failure);
+    CanvasRef canvas = ExportCanvasRef(picture, backgroundColor);
+    if (!canvas.dib) return Fail(failure, "the canvas is empty or too large to draw");
+    DibPtr rgb = ConvertTo24Bit(canvas.dib, nullptr, 0);
+    canvas.owned.reset();
+    if (!rgb) return Fail(failure, "not enough memory to convert the canvas");
+    // The codec writer's reason is not passed on yet, as for the codec's loaders above.
+    if (DibPtr palettised = BuildExactPalette(rgb.get())) rgb = std::move(palettised);
+    return CImage().SaveImageFile(path, rgb.get(), flags, progress, failure) != 0;
+}
+
+bool SaveReduced(const CPicture& picture, const std::string& path, BmpColors mode,
+                 ProgressSink* progress, std::uint32_t backgroundColor, Failure* failure) {
     CanvasRef canvas = ExportCanvasRef(picture, backgroundColor);
     if (!canvas.dib) return Fail(failure, "the canvas is empty or too large to draw");
     DibPtr reduced = ReduceForBmp(canvas.dib, mode);
@@ -253,6 +264,23 @@ bool SaveBmp(const CPicture& picture, const std::string& path, BmpColors mode,
     if (!reduced) return Fail(failure, "not enough memory to reduce the colours");
     // The codec writer's reason is not passed on yet, as for the codec's loaders above.
     return CImage().SaveImageFile(path, reduced.get(), 85, progress, failure) != 0;
+}
+
+}  // namespace
+
+bool SaveWithCodec(const CPicture& picture, const std::string& path, std::uint32_t flags,
+                   Point hotSpot, ProgressSink* progress, std::uint32_t backgroundColor,
+                   Failure* failure) {
+    return FailOnAllocation(failure, [&] {
+        return SaveMerged(picture, path, flags, hotSpot, progress, backgroundColor, failure);
+    });
+}
+
+bool SaveBmp(const CPicture& picture, const std::string& path, BmpColors mode,
+             ProgressSink* progress, std::uint32_t backgroundColor, Failure* failure) {
+    return FailOnAllocation(failure, [&] {
+        return SaveReduced(picture, path, mode, progress, backgroundColor, failure);
+    });
 }
 
 }  // namespace mirabel

@@ -30,7 +30,8 @@ DibPtr LoadComposite(const std::string& path, ProgressSink* progress) {
 }
 
 bool ReadGif(const std::string& path, CPicture& picture, ProgressSink* progress, Failure* failure) {
-    return ReadGifFile(path, picture, progress, failure);
+    return ReadGifFile(path, picture, progress, failure,
+                       g_context.loadDrawnOnly && *g_context.loadDrawnOnly);
 }
 bool ReadIco(const std::string& path, CPicture& picture, ProgressSink* progress, Failure* failure) {
     return ReadIconFile(picture, path, progress, DecodePng, failure);

@@ -17,6 +17,9 @@ struct FormatRowsContext {
     const std::int32_t* defaultBackgroundColor = nullptr;
     // Asks how to open a layered PSD when the tip is on; null (the command line) never asks.
     PsdOpenChoice* psdChoice = nullptr;
+    // When set and true, a load is only drawn (an export to a single-image format): a GIF's
+    // later images, which stay hidden, are not decoded.
+    const bool* loadDrawnOnly = nullptr;
 };
 
 // Adds the rows to the import and export dispatch. The context must outlive every load and

@@ -4,6 +4,7 @@
 
 #include "platform/bytes/byte_reader.h"
 #include "platform/bytes/byte_writer.h"
+#include "platform/bytes/load_limits.h"
 #include "platform/bytes/packbits.h"
 #include "platform/threads/parallel_rows.h"
 
@@ -13,7 +14,7 @@ namespace {
 // Byte of each plane inside a blue, green, red, alpha pixel, in block order.
 constexpr std::array<std::size_t, 4> kPlaneByte{2, 1, 0, 3};
 // All the images of one block together, as for a picture file.
-constexpr std::int64_t kMaxTotalPixels = std::int64_t{1} << 30;
+constexpr std::int64_t kMaxTotalPixels = bytes::kMaxFilePixels;
 
 }  // namespace
 
@@ -82,9 +83,7 @@ ClipboardRead ReadClipboardPictures(const std::uint8_t* data, std::size_t size) 
         if (bitCount != 32 && bitCount != 24)
             return fail(item + "bit count " + std::to_string(bitCount) + " is not 32 or 24");
         if (transparency > 255) return fail(item + "transparency above 255");
-        if (width == 0 || height == 0 || width > kMaxImagePixels || height > kMaxImagePixels ||
-            std::int64_t{width} * height > kMaxImagePixels)
-            return fail(item + "image size out of range");
+        if (!bytes::ImageSizeAllowed(width, height)) return fail(item + "image size out of range");
         totalPixels += std::int64_t{width} * height;
         if (totalPixels > kMaxTotalPixels) return fail(item + "images larger than a picture");
         if (length > in.Remaining()) return fail(item + "pixel data cut short");

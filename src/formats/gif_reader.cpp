@@ -472,6 +472,7 @@ bool CGifReader::DecodeImage(RefPtr<CImageObject>& object, std::uint8_t controlF
     GatherSubBlocks(in_.Data(), in_.Size(), in_.Pos(), data, dataEnd);
     // Whatever happens in the codes, the parser goes on after this image's data.
     in_.Seek(dataEnd);
+    if (firstOnly_ && decodedOne_) return false;
     if (d.minCodeSize < 2 || d.minCodeSize > 8) return false;
 
     // No table at all: a greyscale ramp.
@@ -485,12 +486,14 @@ bool CGifReader::DecodeImage(RefPtr<CImageObject>& object, std::uint8_t controlF
     std::uint32_t palette[256];
     DibPtr dib = CreateImageBlock(d.table, d.entries, preview, controlFlags, transparentIndex,
                                   d.width, d.height, palette);
-    if (!dib) return false;
+    // An image the memory cannot hold is not a corrupt image to drop: the load fails.
+    if (!dib) throw std::bad_alloc();
     BitReader src(data.data(), data.size());
     LzwDecoder lzw(src, d.minCodeSize);
     if (!DecodeRows(lzw, dib.get(), (d.packed & 0x40) != 0, preview, palette)) return false;
     object = MakeImageObject(std::move(dib));
     object->SetPosition(d.left, d.top);
+    decodedOne_ = true;
     return true;
 }
 
@@ -533,8 +536,9 @@ bool ReadAllImages(CGifReader& reader, CPicture& picture, ProgressSink* progress
 }  // namespace
 
 bool ReadGifFile(const std::string& path, CPicture& picture, ProgressSink* progress,
-                 Failure* failure) {
+                 Failure* failure, bool firstImageOnly) {
     CGifReader reader;
+    reader.SetDecodeFirstImageOnly(firstImageOnly);
     if (!reader.Open(path, failure)) return false;
     return ReadAllImages(reader, picture, progress, failure);
 }

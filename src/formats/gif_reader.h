@@ -32,6 +32,11 @@ public:
                        std::uint8_t& imageFlags, std::uint16_t& delay, int& transparentIndex,
                        bool preview, ProgressSink* progress);
 
+    // With true, the images after the first that decodes are checked against the limits and
+    // skipped without decoding: ReadNextImage gives them no object. For loads whose result is
+    // only drawn, where the later images stay hidden.
+    void SetDecodeFirstImageOnly(bool only) { firstOnly_ = only; }
+
     int Version() const { return version_; }  // 1: GIF87a, 2: GIF89a
     std::uint16_t ScreenWidth() const { return screenWidth_; }
     std::uint16_t ScreenHeight() const { return screenHeight_; }
@@ -65,12 +70,16 @@ private:
     bytes::PixelBudget budget_;
     std::int64_t describablePool_ = 0;  // pixels the file's size can still account for
     bool limitExceeded_ = false;
+    bool firstOnly_ = false;
+    bool decodedOne_ = false;
 };
 
 // Fills an emptied picture from a GIF: canvas from the logical screen, the background index,
-// one hidden object per image that decodes, and the first image's control settings.
+// one hidden object per image that decodes, and the first image's control settings. With
+// firstImageOnly the later images are not decoded (see SetDecodeFirstImageOnly): the picture
+// draws the same, for exports to single-image formats.
 bool ReadGifFile(const std::string& path, CPicture& picture, ProgressSink* progress,
-                 Failure* failure = nullptr);
+                 Failure* failure = nullptr, bool firstImageOnly = false);
 bool ReadGifMemory(const std::uint8_t* data, std::size_t size, CPicture& picture,
                    ProgressSink* progress, Failure* failure = nullptr);
 

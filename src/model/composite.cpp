@@ -19,10 +19,9 @@ Rect PlacedRect(const ConstDib32View& v, std::int64_t x, std::int64_t y) {
 
 }  // namespace
 
-void CompositeImage(std::uint8_t* target, Point targetPos, const std::uint8_t* source,
+void CompositeImage(const PixelRows& dst, Point targetPos, const std::uint8_t* source,
                     Point sourcePos, std::uint32_t t) {
-    if (!Is32(target) || !Is32(source) || t >= 255) return;
-    const Dib32View dst = View32(target);
+    if (!dst.first || !Is32(source) || t >= 255) return;
     const ConstDib32View src = ConstView32(source);
     const Rect tr{targetPos.x, targetPos.y, std::int64_t{targetPos.x} + dst.width,
                   std::int64_t{targetPos.y} + dst.height};
@@ -38,10 +37,9 @@ void CompositeImage(std::uint8_t* target, Point targetPos, const std::uint8_t* s
     }
 }
 
-void CompositeImageZoomIn(std::uint8_t* target, Point targetPos, const std::uint8_t* source,
+void CompositeImageZoomIn(const PixelRows& dst, Point targetPos, const std::uint8_t* source,
                           Point sourcePos, std::int32_t z, std::uint32_t t) {
-    if (!Is32(target) || !Is32(source) || t >= 255 || z < 1) return;
-    const Dib32View dst = View32(target);
+    if (!dst.first || !Is32(source) || t >= 255 || z < 1) return;
     const ConstDib32View src = ConstView32(source);
     const std::int64_t sx = std::int64_t{sourcePos.x} * z, sy = std::int64_t{sourcePos.y} * z;
     const Rect placed{sx, sy, (std::int64_t{sourcePos.x} + src.width) * z,
@@ -70,10 +68,9 @@ void CompositeImageZoomIn(std::uint8_t* target, Point targetPos, const std::uint
     }
 }
 
-void CompositeImageZoomOut(std::uint8_t* target, Point targetPos, const std::uint8_t* source,
+void CompositeImageZoomOut(const PixelRows& dst, Point targetPos, const std::uint8_t* source,
                            Point sourcePos, std::int32_t f, std::uint32_t t) {
-    if (!Is32(target) || !Is32(source) || t >= 255 || f < 1) return;
-    const Dib32View dst = View32(target);
+    if (!dst.first || !Is32(source) || t >= 255 || f < 1) return;
     const ConstDib32View src = ConstView32(source);
     // Divisions truncate toward zero, as the placement rule asks.
     const std::int64_t left = sourcePos.x / f, top = sourcePos.y / f;
@@ -96,7 +93,27 @@ void CompositeImageZoomOut(std::uint8_t* target, Point targetPos, const std::uin
     }
 }
 
+void CompositeImage(std::uint8_t* target, Point targetPos, const std::uint8_t* source,
+                    Point sourcePos, std::uint32_t t) {
+    CompositeImage(RowsOf(target), targetPos, source, sourcePos, t);
+}
+
+void CompositeImageZoomIn(std::uint8_t* target, Point targetPos, const std::uint8_t* source,
+                          Point sourcePos, std::int32_t z, std::uint32_t t) {
+    CompositeImageZoomIn(RowsOf(target), targetPos, source, sourcePos, z, t);
+}
+
+void CompositeImageZoomOut(std::uint8_t* target, Point targetPos, const std::uint8_t* source,
+                           Point sourcePos, std::int32_t f, std::uint32_t t) {
+    CompositeImageZoomOut(RowsOf(target), targetPos, source, sourcePos, f, t);
+}
+
 void CompositeZoomed(std::uint8_t* target, Point targetOrigin, const std::uint8_t* source,
+                     Point sourcePos, int zoom, std::uint32_t t) {
+    CompositeZoomed(RowsOf(target), targetOrigin, source, sourcePos, zoom, t);
+}
+
+void CompositeZoomed(const PixelRows& target, Point targetOrigin, const std::uint8_t* source,
                      Point sourcePos, int zoom, std::uint32_t t) {
     if (zoom >= 2)
         CompositeImageZoomIn(target, targetOrigin, source, sourcePos, zoom, t);

@@ -48,6 +48,15 @@ void CompositeImageZoomOut(std::uint8_t* target, Point targetPos, const std::uin
 // Picks one of the three by zoom (1, z >= 2 or -f); 0 and -1 draw at actual size.
 void CompositeZoomed(std::uint8_t* target, Point targetOrigin, const std::uint8_t* source,
                      Point sourcePos, int zoom, std::uint32_t t);
+// The same four onto rows anywhere in memory (a band of a target, a window's image).
+void CompositeImage(const PixelRows& target, Point targetPos, const std::uint8_t* source,
+                    Point sourcePos, std::uint32_t t);
+void CompositeImageZoomIn(const PixelRows& target, Point targetPos, const std::uint8_t* source,
+                          Point sourcePos, std::int32_t z, std::uint32_t t);
+void CompositeImageZoomOut(const PixelRows& target, Point targetPos, const std::uint8_t* source,
+                           Point sourcePos, std::int32_t f, std::uint32_t t);
+void CompositeZoomed(const PixelRows& target, Point targetOrigin, const std::uint8_t* source,
+                     Point sourcePos, int zoom, std::uint32_t t);
 
 // Draws source into a small target at scale/32768 (at most 65535), for thumbnails, with the
 // object's transparency t (0: as stored).

@@ -67,6 +67,11 @@ public:
                           Point floatingPosition, std::uint8_t floatingTransparency) const;
     // Dashed frames around every selected visible object.
     void DrawSelectionFrames(std::uint8_t* target, Point targetOrigin, int zoom) const;
+    // The same two onto rows anywhere in memory (a band of a target, a window's image).
+    void DrawWithFloating(const PixelRows& target, Point targetOrigin, int zoom,
+                          const CImageObject* afterObject, const std::uint8_t* floatingImage,
+                          Point floatingPosition, std::uint8_t floatingTransparency) const;
+    void DrawSelectionFrames(const PixelRows& target, Point targetOrigin, int zoom) const;
     // The visible objects merged with exact "over" into a new image of the given size.
     DibPtr Flatten(std::int32_t width, std::int32_t height) const;
     // Row y (top row 0) of that merged image, width pixels into out: the same pixels as

@@ -14,7 +14,7 @@ bool Drawable(const CImageObject& o) {
     return o.Visible() && o.Buffer() && o.Buffer()->Dib() && o.Buffer()->BitCount() == 32;
 }
 
-void DrawObject(std::uint8_t* target, Point origin, int zoom, const CImageObject& o) {
+void DrawObject(const PixelRows& target, Point origin, int zoom, const CImageObject& o) {
     CompositeZoomed(target, origin, o.Buffer()->Dib(), o.Position(), zoom, o.Transparency());
 }
 
@@ -34,7 +34,14 @@ void CPicture::Draw(std::uint8_t* target, Point targetOrigin, int zoom) const {
 void CPicture::DrawWithFloating(std::uint8_t* target, Point targetOrigin, int zoom,
                                 const CImageObject* afterObject, const std::uint8_t* floatingImage,
                                 Point floatingPosition, std::uint8_t floatingTransparency) const {
-    if (!target || DibBitCount(target) != 32) return;
+    DrawWithFloating(RowsOf(target), targetOrigin, zoom, afterObject, floatingImage,
+                     floatingPosition, floatingTransparency);
+}
+
+void CPicture::DrawWithFloating(const PixelRows& target, Point targetOrigin, int zoom,
+                                const CImageObject* afterObject, const std::uint8_t* floatingImage,
+                                Point floatingPosition, std::uint8_t floatingTransparency) const {
+    if (!target.first) return;
     const bool hasFloating = floatingImage && DibBitCount(floatingImage) == 32;
     for (const auto& ref : objects) {
         const CImageObject& o = *ref;
@@ -50,8 +57,11 @@ void CPicture::DrawWithFloating(std::uint8_t* target, Point targetOrigin, int zo
 }
 
 void CPicture::DrawSelectionFrames(std::uint8_t* target, Point targetOrigin, int zoom) const {
-    if (!target || DibBitCount(target) != 32) return;
-    const Dib32View v = View32(target);
+    DrawSelectionFrames(RowsOf(target), targetOrigin, zoom);
+}
+
+void CPicture::DrawSelectionFrames(const PixelRows& v, Point targetOrigin, int zoom) const {
+    if (!v.first) return;
     constexpr std::uint32_t kWhite = 0x00FFFFFF, kBlack = 0;
     auto put = [&](std::int64_t x, std::int64_t y, std::uint32_t colour) {
         if (x < 0 || y < 0 || x >= v.width || y >= v.height) return;

@@ -153,7 +153,11 @@ const std::vector<Accelerator>& ToolKeys() {
         {cmd::kToolRectSelect, QKeySequence(Qt::Key_M)},
         {cmd::kToolEllipseSelect, QKeySequence(Qt::SHIFT | Qt::Key_M)},
         {cmd::kToolLassoSelect, QKeySequence(Qt::Key_L)},
-        {cmd::kToolMagicWand, QKeySequence(Qt::Key_W)}};
+        {cmd::kToolMagicWand, QKeySequence(Qt::Key_W)},
+        {cmd::kToolText, QKeySequence(Qt::Key_T)},
+        {cmd::kToolRectangle, QKeySequence(Qt::Key_U)},
+        {cmd::kToolEllipse, QKeySequence(Qt::SHIFT | Qt::Key_U)},
+        {cmd::kToolPolygon, QKeySequence(Qt::Key_Y)}};
     return keys;
 }
 
@@ -254,14 +258,14 @@ QString CommandPrompt(int id) {
          QStringLiteral("Elliptical selection\nElliptical Selection (Shift+M)")},
         {cmd::kToolLassoSelect, QStringLiteral("Lasso selection\nLasso Selection (L)")},
         {cmd::kToolMagicWand, QStringLiteral("Magic wand selection\nMagic Wand Selection (W)")},
-        {cmd::kToolText, QStringLiteral("Text\nText")},
+        {cmd::kToolText, QStringLiteral("Text\nText (T)")},
         {cmd::kToolPencil, QStringLiteral("Pencil\nPencil (P)")},
         {cmd::kToolErase, QStringLiteral("Erase\nErase (E)")},
         {cmd::kToolFloodFill, QStringLiteral("Flood fill\nFlood Fill (G)")},
         {cmd::kToolPickColor, QStringLiteral("Pick color\nPick Color (I)")},
-        {cmd::kToolRectangle, QStringLiteral("Rectangle\nRectangle")},
-        {cmd::kToolEllipse, QStringLiteral("Ellipse\nEllipse")},
-        {cmd::kToolPolygon, QStringLiteral("Polygon\nPolygon")},
+        {cmd::kToolRectangle, QStringLiteral("Rectangle\nRectangle (U)")},
+        {cmd::kToolEllipse, QStringLiteral("Ellipse\nEllipse (Shift+U)")},
+        {cmd::kToolPolygon, QStringLiteral("Polygon\nPolygon (Y)")},
         {cmd::kToolZoomIn, QStringLiteral("Zoom in\nZoom In")},
         {cmd::kToolZoomOut, QStringLiteral("Zoom out\nZoom Out")},
         {cmd::kToolActualSize, QStringLiteral("Actual size\nActual Size")},

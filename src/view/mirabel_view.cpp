@@ -14,6 +14,7 @@
 
 #include "document/doc_ui.h"
 #include "model/composite.h"
+#include "model/naming.h"
 #include "platform/settings/settings.h"
 #include "undo/undo_action.h"
 #include "view/pointer_cursors.h"
@@ -73,6 +74,7 @@ void CMirabelView::SetTool(ToolMode mode, std::unique_ptr<CViewTool> tool) {
     if (tool_) tool_->OnActivate(*this);
     if (optionsPage_) optionsPage_(tool_ ? tool_->optionsPage() : OptionsPageRequest{});
     UpdatePointer(viewport()->mapFromGlobal(QCursor::pos()));
+    emit toolChanged();
 }
 
 QPoint CMirabelView::ViewToPicture(QPoint v) const {
@@ -182,18 +184,11 @@ const QImage& CMirabelView::RenderClip(const QRect& clip) const {
     if (!doc_) return image;
 
     if (!part.isEmpty()) {
-        if (!pictureArea_ || DibWidth(pictureArea_.get()) != part.width() ||
-            DibHeight(pictureArea_.get()) != part.height())
-            pictureArea_ = CreateDib(part.width(), part.height(), 32, 0);
-        if (pictureArea_) {
-            RenderPictureArea(*doc_, zoom_, {part.x() - pic.x(), part.y() - pic.y()}, floating_,
-                              pictureArea_.get());
-            const ConstDib32View v = ConstView32(pictureArea_.get());
-            const int dx = part.x() - clip.x(), dy = part.y() - clip.y();
-            for (int y = 0; y < part.height(); ++y)
-                std::memcpy(reinterpret_cast<std::uint32_t*>(image.scanLine(dy + y)) + dx, v.Row(y),
-                            std::size_t(part.width()) * 4);
-        }
+        // Straight into the window's image: the part of its rows that the picture covers.
+        const QPoint at = part.topLeft() - clip.topLeft();
+        const PixelRows rows{reinterpret_cast<std::uint32_t*>(image.scanLine(at.y())) + at.x(),
+                             image.bytesPerLine() / 4, part.width(), part.height()};
+        RenderPictureArea(*doc_, zoom_, {part.x() - pic.x(), part.y() - pic.y()}, floating_, rows);
     }
 
     // The selected area's outline: figure pixels where the mask is black.
@@ -293,6 +288,17 @@ void CMirabelView::ObjectSelectionChanged() {
 
 void CMirabelView::ObjectRowsChanged() {
     if (doc_) doc_->RefreshObjectsPanel();
+}
+
+void CMirabelView::ObjectListChanged() {
+    if (!doc_) return;
+    doc_->RefillObjectsPanel();
+    doc_->RefreshObjectsPanel();
+}
+
+std::string CMirabelView::NextObjectName() {
+    ObjectNamer* namer = doc_ ? doc_->context().namer : nullptr;
+    return namer ? namer->NextObjectName() : std::string();
 }
 
 void CMirabelView::RebuildFigure() {

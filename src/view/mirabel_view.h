@@ -132,12 +132,20 @@ public:
     UiServices* ui() override;
     void ObjectSelectionChanged() override;
     void ObjectRowsChanged() override;
+    void ObjectListChanged() override;
+    std::string NextObjectName() override;
+    void ChangeTool(ToolMode mode, std::unique_ptr<CViewTool> tool) override {
+        SetTool(mode, std::move(tool));
+    }
+    QWidget* dialogParent() override { return this; }
 
     // The client rectangle a canvas rectangle occupies at the current zoom, grown by one pixel.
     QRect CanvasToClientRect(const Rect& canvasRect) const;
 
 signals:
     void zoomChanged(int zoom);
+    // A new mode and tool became current (the tool commands' marks follow it).
+    void toolChanged();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -194,7 +202,6 @@ private:
         bool operator==(const FrameKey&) const = default;
     };
     mutable FrameKey frameKey_;
-    mutable DibPtr pictureArea_;
 };
 
 // The face colour and the bevel's dark and light colours derived from it.

@@ -27,5 +27,10 @@ void FillOpaqueCheckerboard(std::uint8_t* target, Point phase);
 // pixels wide and the square at the canvas's top-left corner is white.
 void RenderPictureArea(const CPicture& picture, int zoom, Point offset,
                        const FloatingImage& floating, std::uint8_t* target);
+// The same onto rows anywhere in memory, such as the part of the window's image the picture
+// covers. The rows are drawn a band at a time, checkerboard and objects together, so that each
+// band is still in the cache when the objects are blended over it.
+void RenderPictureArea(const CPicture& picture, int zoom, Point offset,
+                       const FloatingImage& floating, const PixelRows& target);
 
 }  // namespace mirabel

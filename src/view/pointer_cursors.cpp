@@ -77,6 +77,15 @@ QCursor Drawn(PointerShape shape) {
                 p.drawLine(14, 20, 17, 21);
             });
             break;
+        case PointerShape::TextInsert:
+            stroke([&] {
+                p.drawLine(hot.x, hot.y - 8, hot.x, hot.y + 8);
+                p.drawLine(hot.x - 3, hot.y - 9, hot.x - 1, hot.y - 9);
+                p.drawLine(hot.x + 1, hot.y - 9, hot.x + 3, hot.y - 9);
+                p.drawLine(hot.x - 3, hot.y + 9, hot.x - 1, hot.y + 9);
+                p.drawLine(hot.x + 1, hot.y + 9, hot.x + 3, hot.y + 9);
+            });
+            break;
         default:
             break;
     }

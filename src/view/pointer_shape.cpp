@@ -19,6 +19,8 @@ Point PointerHotSpot(PointerShape shape) {
             return {14, 14};
         case PointerShape::Pencil:
             return {14, 20};
+        case PointerShape::TextInsert:
+            return {8, 12};
         case PointerShape::Arrow:
         case PointerShape::MoveSelection:
         case PointerShape::DragObjects:

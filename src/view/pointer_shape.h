@@ -19,6 +19,7 @@ enum class PointerShape {
     Dropper,
     CrossHair,
     Pencil,
+    TextInsert,  // an I-beam
 };
 
 Point PointerHotSpot(PointerShape shape);

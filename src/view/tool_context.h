@@ -6,17 +6,22 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "dib/dib.h"
 #include "dib/geometry.h"
 #include "model/picture.h"
 #include "platform/region/selection_region.h"
 #include "view/picture_render.h"
+#include "view/tool_mode.h"
+
+class QWidget;
 
 namespace mirabel {
 
 struct AppSettings;
 class CUndoAction;
+class CViewTool;
 class UiServices;
 
 // The colour buttons' values, 0x00BBGGRR.
@@ -69,6 +74,16 @@ public:
     // objects' rows need their details drawn again (positions moved).
     virtual void ObjectSelectionChanged() = 0;
     virtual void ObjectRowsChanged() = 0;
+    // Objects were added or removed: the objects panel is rebuilt.
+    virtual void ObjectListChanged() = 0;
+    // The next free object name of the document ("Obj - %d"), empty without a document.
+    virtual std::string NextObjectName() = 0;
+
+    // Makes another mode and tool current; the tool that asks stays alive until the next change,
+    // so it may ask from inside its own handler.
+    virtual void ChangeTool(ToolMode mode, std::unique_ptr<CViewTool> tool) = 0;
+    // The window the tool's dialogs belong to (null without one).
+    virtual QWidget* dialogParent() = 0;
 };
 
 }  // namespace mirabel

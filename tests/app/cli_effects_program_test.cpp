@@ -100,6 +100,43 @@ TEST(CommandLineEffects, RefusedValuesExitWithTheRangeAndWriteNothing) {
     }
 }
 
+// --threads and MIRABEL_THREADS choose how many threads the effects and codecs use; the written
+// bytes are the same for every count, and a count outside 1..256 is bad usage.
+TEST(CommandLineEffects, EveryThreadCountWritesTheSameBytes) {
+    TempDir dir;
+    const DibPtr src = test::MakeSmoothDib(32, 301, 207);
+    const std::string in = dir.File("in.png");
+    ASSERT_EQ(CImage().SaveImageFile(in, src.get(), 85, nullptr), 1);
+    const std::string effects =
+        " --effect gaussian-blur=7 --effect hsl=40,-30,20 --effect brightness-contrast=10,50"
+        " --effect rotate=90 --effect sharpen=90 ";
+    const std::string single = dir.File("one.png");
+    ProgramRun r = RunProgram(dir, "--threads 1 --export \"" + single + "\"" + effects + in);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto want = test::ReadBytes(single);
+    ASSERT_FALSE(want.empty());
+    for (const std::string run :
+         {"--threads 2", "--threads 7", "--threads 256", "", "env 3", "env 5 --threads 4"}) {
+        SCOPED_TRACE(run);
+        const std::string out = dir.File("many.png");
+        std::filesystem::remove(out);
+        std::string args = run + " --export \"" + out + "\"" + effects + in;
+        if (run.rfind("env ", 0) == 0) {
+            ASSERT_EQ(setenv("MIRABEL_THREADS", run.substr(4, 1).c_str(), 1), 0);
+            args = args.substr(5);
+        }
+        r = RunProgram(dir, args);
+        unsetenv("MIRABEL_THREADS");
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(test::ReadBytes(out), want);
+    }
+    for (const char* bad : {"0", "257", "x", "-2"}) {
+        r = RunProgram(dir, std::string("--threads ") + bad + " --export \"" + single + "\" " + in);
+        EXPECT_EQ(r.status, 2) << bad;
+        EXPECT_EQ(r.err.rfind("mirabel: invalid value for --threads", 0), 0u) << r.err;
+    }
+}
+
 TEST(CommandLineEffects, ParsedInOrderAndOnlyForExport) {
     std::string error;
     const auto req = ParseCommandLine(

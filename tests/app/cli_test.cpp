@@ -192,9 +192,10 @@ TEST(CommandLineProgram, BmpColourModeAndBackgroundApply) {
     ASSERT_TRUE(back);
     EXPECT_EQ(DibBitCount(back.get()), 16);
     const std::vector<std::uint8_t> rgba = test::ToRgbaTopDown(back.get());
+    // 5 bits per channel, read back widened by bit repetition: 0x20 -> 4 -> 0x21.
     EXPECT_EQ(rgba[0], 0x10);
-    EXPECT_EQ(rgba[1], 0x20);
-    EXPECT_EQ(rgba[2], 0xF0);
+    EXPECT_EQ(rgba[1], 0x21);
+    EXPECT_EQ(rgba[2], 0xF7);
 }
 
 TEST(CommandLineProgram, ReportsFailuresWithTheProgramsMessages) {

@@ -72,5 +72,23 @@ TEST_F(FailureMessageTest, AddImagesAndSaveShowTheReasonToo) {
     EXPECT_EQ(env.ui.messages[0].informative, "cannot create: No such file or directory");
 }
 
+TEST_F(FailureMessageTest, SavingOverAReadOnlyFileFailsAndKeepsIt) {
+    CMirabelDoc doc(env.context);
+    ASSERT_TRUE(doc.OnNewDocument());
+    doc.SetModifiedFlag(true);
+    const QString target = WriteFile(QStringLiteral("protected.mrb"), QByteArray("mine"));
+    ASSERT_TRUE(
+        QFile::setPermissions(target, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    env.ui.saveName = target;
+    EXPECT_FALSE(doc.OnFileSave());
+    ASSERT_EQ(env.ui.messages.size(), 1u);
+    EXPECT_EQ(env.ui.messages[0].text, "Save to file " + target.toStdString() + " fail!");
+    EXPECT_EQ(env.ui.messages[0].informative, "cannot replace: the file is read-only");
+    EXPECT_TRUE(doc.IsModified());
+    QFile f(target);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("mine"));
+}
+
 }  // namespace
 }  // namespace mirabel

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 
 #include "formats/gif_reader.h"
 #include "gif_builder.h"
@@ -308,4 +312,44 @@ TEST(GifReader, PreviewGivesAnEightBitBlockWithTheTable) {
     EXPECT_EQ(DibBits(d)[0], 3);
     EXPECT_EQ(DibBits(d)[2], 2);
     EXPECT_FALSE(r.ReadNextImage(o, cf, imf, delay, ti, true, nullptr));
+}
+
+// An export that only draws the picture decodes the first image that decodes and skips the
+// rest, yet refuses the same files a full read refuses.
+TEST(GifReader, FirstImageOnlySkipsLaterImagesButKeepsTheLimits) {
+    GifFrame good;
+    good.width = 2;
+    good.data = LiteralData(2, {1, 2});
+    GifFrame other = good;
+    other.data = LiteralData(2, {3, 0});
+    GifFrame bad;  // a minimum code size of 1: dropped
+    bad.width = 2;
+    bad.minCodeSize = 1;
+    bad.data = {2, 0x55, 0x55, 0};
+    GifFrame huge;
+    huge.width = 65535;
+    huge.height = 65535;
+    huge.data = LiteralData(2, {1});
+    const std::string path = (std::filesystem::temp_directory_path() /
+                              ("first-only-" + std::to_string(::getpid()) + ".gif"))
+                                 .string();
+    auto write = [&](const std::vector<std::uint8_t>& bytes) {
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    };
+
+    write(BuildGif("GIF89a", 4, 4, kTable4, 0, {bad, good, other, good}));
+    CPicture all, first;
+    ASSERT_TRUE(ReadGifFile(path, all, nullptr, nullptr, false));
+    ASSERT_TRUE(ReadGifFile(path, first, nullptr, nullptr, true));
+    EXPECT_EQ(all.objects.Count(), 3u);
+    ASSERT_EQ(first.objects.Count(), 1u);
+    EXPECT_EQ(Px(ObjectDib(first, 0), 0, 0), Px(ObjectDib(all, 0), 0, 0));
+    EXPECT_EQ(Px(ObjectDib(first, 0), 1, 0), kBlue);
+
+    write(BuildGif("GIF89a", 4, 4, kTable4, 0, {good, huge}));
+    CPicture refused;
+    EXPECT_FALSE(ReadGifFile(path, refused, nullptr, nullptr, true));
+    EXPECT_EQ(refused.objects.Count(), 0u);
+    std::filesystem::remove(path);
 }

@@ -53,10 +53,10 @@ TEST(ConvertToRgba32, PalettedDepthsUseTheirTable) {
 
 TEST(ConvertToRgba32, DirectColourDepths) {
     DibPtr d16 = CreateDib(2, 1, 16, 0);
-    // 5-5-5: red 31, green 0, blue 1.
+    // 5-5-5: red 31, green 0, blue 1, widened by repeating their top bits (31 gives 255).
     StoredRow(d16.get(), 0)[0] = 0x01;
     StoredRow(d16.get(), 0)[1] = 0x7C;
-    EXPECT_EQ(At(ConvertToRgba32(d16.get(), nullptr), 0, 0), 0xFFF80008u);
+    EXPECT_EQ(At(ConvertToRgba32(d16.get(), nullptr), 0, 0), 0xFFFF0008u);
 
     DibPtr d24 = CreateDib(2, 1, 24, 0);
     std::uint8_t* r24 = StoredRow(d24.get(), 0);

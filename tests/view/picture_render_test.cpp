@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <vector>
 
 #include "model/composite.h"
+#include "platform/threads/parallel_rows.h"
 #include "support/objects.h"
 #include "view/picture_render.h"
 #include "view/view_geometry.h"
@@ -58,4 +60,48 @@ TEST(PictureRender, CheckerboardIsFixedToTheCanvasCorner) {
     RenderPictureArea(pic, 4, {5, 0}, {}, part.get());
     EXPECT_EQ(View32(part.get()).Row(0)[2], 0xFFFFFFFFu);
     EXPECT_EQ(View32(part.get()).Row(0)[3], 0xFFD4D4D4u);
+}
+
+// The banded render into rows with padding (a window's image) gives the pixels of the plain
+// sequence on a whole block for any thread count, and never writes outside its rows.
+TEST(PictureRender, BandsIntoStridedRowsEqualTheWholeBlockDrawing) {
+    std::mt19937 rng(5);
+    CPicture pic;
+    pic.canvasWidth = 41;
+    pic.canvasHeight = 90;
+    auto a = RandomObject(rng, {-3, 2}, 30, 70), b = RandomObject(rng, {10, 30}, 30, 55);
+    b->Buffer()->SetSelected(true);
+    pic.objects.AddTail(a.get());
+    pic.objects.AddTail(b.get());
+    DibPtr floatImg = CreateFilledDib(9, 40, 0x00FF00, 180);
+    const FloatingImage floating{a.get(), floatImg.get(), {4, 20}, 30};
+    for (int zoom : {1, 3, -2}) {
+        const auto w = static_cast<std::int32_t>(ZoomedLength(pic.canvasWidth, zoom));
+        const auto h = static_cast<std::int32_t>(ZoomedLength(pic.canvasHeight, zoom));
+        DibPtr reference = CreateDib(w, h, 32, 0);
+        FillOpaqueCheckerboard(reference.get(), {0, 0});
+        pic.DrawWithFloating(reference.get(), {0, 0}, zoom, floating.target, floating.image,
+                             floating.position, floating.transparency);
+        pic.DrawSelectionFrames(reference.get(), {0, 0}, zoom);
+
+        constexpr std::uint32_t kUntouched = 0x12345678u;
+        const std::ptrdiff_t stride = w + 7;
+        for (int threads : {1, 4}) {
+            SetWorkerThreadCount(threads);
+            std::vector<std::uint32_t> image(std::size_t(stride) * (h + 2), kUntouched);
+            const PixelRows rows{image.data() + stride + 3, stride, w, h};
+            RenderPictureArea(pic, zoom, {0, 0}, floating, rows);
+            SetWorkerThreadCount(0);
+            for (std::int32_t y = -1; y <= h; ++y)
+                for (std::ptrdiff_t x = -3; x < stride - 3; ++x) {
+                    const std::uint32_t got = image[std::size_t((y + 1) * stride + 3 + x)];
+                    if (y < 0 || y >= h || x < 0 || x >= w)
+                        ASSERT_EQ(got, kUntouched) << "zoom " << zoom << " at " << x << "," << y;
+                    else
+                        ASSERT_EQ(got, View32(reference.get()).Row(y)[x])
+                            << "zoom " << zoom << " at " << x << "," << y << ", " << threads
+                            << " threads";
+                }
+        }
+    }
 }

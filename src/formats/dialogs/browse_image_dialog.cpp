@@ -13,6 +13,7 @@
 #include "dispatch/dispatch.h"
 #include "formats/dialogs/dib_image.h"
 #include "formats/dialogs/follow_selection.h"
+#include "formats/dialogs/save_dialog_setup.h"
 #include "formats/dialogs/value_rows.h"
 #include "platform/framework/file_dialog.h"
 #include "platform/settings/settings.h"
@@ -97,6 +98,10 @@ CBrowseImageDialog::CBrowseImageDialog(AppSettings& settings, const QString& cap
     column->addStretch(1);
     if (auto* grid = qobject_cast<QGridLayout*>(layout()))
         grid->addWidget(frame, 0, grid->columnCount(), grid->rowCount(), 1);
+    // The preview column takes room from the file list: open wide enough that the list
+    // still shows names, sizes and dates in full.
+    resize(860, 480);
+    FitFileColumns(*this);
 
     FollowSelection(*this, [this](const QString& path) { OnSelectionChanged(path); });
     connect(box_, &QCheckBox::clicked, this, [this] {

@@ -10,6 +10,7 @@
 
 #include "formats/avi_reader.h"
 #include "formats/dialogs/follow_selection.h"
+#include "formats/dialogs/save_dialog_setup.h"
 #include "formats/dialogs/value_rows.h"
 #include "formats/dialogs/video_player.h"
 #include "platform/framework/file_dialog.h"
@@ -45,6 +46,10 @@ CBrowseVideoDialog::CBrowseVideoDialog(AppSettings& settings, const QString& cap
     column->addStretch(1);
     if (auto* grid = qobject_cast<QGridLayout*>(layout()))
         grid->addWidget(frame, 0, grid->columnCount(), grid->rowCount(), 1);
+    // The preview column takes room from the file list: open wide enough that the list
+    // still shows names, sizes and dates in full.
+    resize(860, 480);
+    FitFileColumns(*this);
 
     FollowSelection(*this, [this](const QString& path) { OnFileChanged(path); });
     connect(box_, &QCheckBox::clicked, this, [this] {

@@ -19,7 +19,8 @@ QImage DirectImage(const std::uint8_t* dib) {
     const std::int32_t w = h.biWidth, height = DibHeight(dib);
     // 16 bits: 5-5-5 without masks, or 5-6-5 / 5-5-5 named by bit-field masks.
     bool green6 = false;
-    if (bits == 16 && h.biCompression == 3) {
+    const bool bitFields = bits == 16 && h.biCompression == 3;
+    if (bitFields) {
         std::uint32_t masks[3];
         std::memcpy(masks, dib + 40, sizeof masks);  // at byte 40 whatever the header size
         if (masks[0] == 0xF800 && masks[1] == 0x07E0 && masks[2] == 0x001F)
@@ -58,9 +59,14 @@ QImage DirectImage(const std::uint8_t* dib) {
                     const unsigned r = green6 ? v >> 11 : (v >> 10) & 31;
                     const unsigned g = green6 ? (v >> 5) & 63 : (v >> 5) & 31;
                     const unsigned b = v & 31;
-                    // Fields widened by shifting, as the model's conversion does.
-                    line[x] =
-                        0xFF000000u | (r << 3) << 16 | (green6 ? g << 2 : g << 3) << 8 | b << 3;
+                    // As the model's conversion does: bit fields widen by shifting, plain
+                    // 5-5-5 by repeating the top bits below them (31 gives 255).
+                    if (bitFields)
+                        line[x] =
+                            0xFF000000u | (r << 3) << 16 | (green6 ? g << 2 : g << 3) << 8 | b << 3;
+                    else
+                        line[x] = 0xFF000000u | ((r << 3) | (r >> 2)) << 16 |
+                                  ((g << 3) | (g >> 2)) << 8 | ((b << 3) | (b >> 2));
                 }
                 break;
             case 8:

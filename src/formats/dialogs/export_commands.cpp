@@ -23,6 +23,7 @@
 #include "platform/framework/command_ids.h"
 #include "platform/framework/command_table.h"
 #include "platform/services/failure.h"
+#include "platform/services/out_of_memory.h"
 #include "platform/settings/settings.h"
 #include "platform/transform/transform.h"
 
@@ -149,9 +150,11 @@ bool WriteExport(ExportFormat format, const CPicture& picture, const AppSettings
         case ExportFormat::Ico:
             return WriteIconFile(picture, path, true, 0, progress, failure);
         case ExportFormat::Cur:
-            return WriteIconFile(picture, path, false, HotSpotValue(chosen.hotSpot), progress, failure);
+            return WriteIconFile(picture, path, false, HotSpotValue(chosen.hotSpot), progress,
+                                 failure);
         case ExportFormat::Ani:
-            return WriteAnimatedCursorFile(picture, path, HotSpotValue(chosen.hotSpot), progress, failure);
+            return WriteAnimatedCursorFile(picture, path, HotSpotValue(chosen.hotSpot), progress,
+                                           failure);
         case ExportFormat::Psd:
             return WriteLayeredPsd(picture, path, Background(s), progress, failure);
         case ExportFormat::Bmp:
@@ -205,7 +208,9 @@ void RunExportCommand(const ExportCommandDef& command, CMirabelDoc& document, QW
         ui ? ui->BeginProgress(QStringLiteral("Saving file ") + QFileInfo(chosen.path).fileName())
            : nullptr;
     Failure failure;
-    const bool ok = WriteExport(command.format, document, *settings, chosen, progress, &failure);
+    const bool ok = FailOnAllocation(&failure, [&] {
+        return WriteExport(command.format, document, *settings, chosen, progress, &failure);
+    });
     if (ui) ui->EndProgress();
     if (!ok && ui)
         ui->MessageBox(QStringLiteral("Save to file %1 fail!").arg(chosen.path).toStdString(),

@@ -13,6 +13,10 @@ namespace mirabel {
 void SetUpSaveDialog(QFileDialog& dialog, const QString& filter, const QString& defaultExtension,
                      const QString& proposed);
 
+// Lets the detail view's size, type and date columns take the width their contents need, so
+// a dialog that shares its width with a pane or a preview still shows them in full.
+void FitFileColumns(QFileDialog& dialog);
+
 // The chosen file, or empty.
 QString SelectedSavePath(const QFileDialog& dialog);
 

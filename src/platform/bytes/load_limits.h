@@ -1,7 +1,7 @@
 // What a file may ask of the picture: every image and the canvas positive and at most 2^28
 // pixels, all images of one file together at most 2^30 pixels, positions within +-2^30. The
-// checks run on header values, before anything is allocated. Every reader of the program's own
-// formats and the native format share these numbers.
+// checks run on header values, before anything is allocated. Every reader (the program's own
+// formats, the native format and the codec library's) shares these numbers.
 #pragma once
 
 #include <cstdint>
@@ -11,12 +11,21 @@
 
 namespace mirabel::bytes {
 
-inline constexpr std::int64_t kMaxFilePixels = std::int64_t{1} << 30;
+// The largest image a reader accepts. The fuzz build defines MIRABEL_FUZZ_PIXEL_LIMIT to a far
+// smaller number: a few bytes may claim any size within the limit, and a fuzzer that allocates
+// and fills a quarter of a gigapixel for them spends its time in memset instead of the parsers.
+#ifdef MIRABEL_FUZZ_PIXEL_LIMIT
+inline constexpr std::int64_t kMaxLoadPixels = MIRABEL_FUZZ_PIXEL_LIMIT;
+static_assert(kMaxLoadPixels > 0 && kMaxLoadPixels <= kMaxImagePixels);
+#else
+inline constexpr std::int64_t kMaxLoadPixels = kMaxImagePixels;
+#endif
+inline constexpr std::int64_t kMaxFilePixels = 4 * kMaxLoadPixels;
 inline constexpr std::int64_t kMaxPosition = std::int64_t{1} << 30;
 
 inline bool ImageSizeAllowed(std::int64_t width, std::int64_t height) {
-    return width > 0 && height > 0 && width <= kMaxImagePixels && height <= kMaxImagePixels &&
-           width * height <= kMaxImagePixels;
+    return width > 0 && height > 0 && width <= kMaxLoadPixels && height <= kMaxLoadPixels &&
+           width * height <= kMaxLoadPixels;
 }
 
 // Why ImageSizeAllowed refuses a size, in the words of a failure reason ("width 0",
@@ -26,7 +35,7 @@ inline std::string SizeProblem(std::int64_t width, std::int64_t height) {
     if (height <= 0) return "height " + std::to_string(height);
     if (ImageSizeAllowed(width, height)) return {};
     return std::to_string(width) + " x " + std::to_string(height) + " pixels beyond the limit of " +
-           std::to_string(kMaxImagePixels);
+           std::to_string(kMaxLoadPixels);
 }
 
 inline bool PositionAllowed(std::int64_t x, std::int64_t y) {

@@ -17,21 +17,28 @@ using codec::Refuse;
 
 constexpr std::uint32_t kRle8 = 1, kRle4 = 2, kBitFields = 3, kAlphaBitFields = 6;
 
-// One channel of a bit-field pixel scaled to 0..255.
+// One channel of a bit-field pixel scaled to 0..255. Fields of up to 8 bits widen by repeating
+// their bits below them (5 bits: 31 gives 255, 16 gives 132), as other decoders do; wider
+// fields are scaled with rounding.
 struct Channel {
     std::uint32_t mask = 0;
     int shift = 0;
+    int width = 0;
     std::uint64_t max = 0;
 
     explicit Channel(std::uint32_t m) : mask(m) {
         if (m == 0) return;
         shift = std::countr_zero(m);
         max = (std::uint64_t{m} >> shift);
+        width = std::bit_width(max);
     }
     std::uint8_t Get(std::uint32_t v) const {
         if (max == 0) return 0;
         const std::uint64_t f = (std::uint64_t{v & mask} >> shift);
-        return static_cast<std::uint8_t>((f * 255 + max / 2) / max);
+        if (width > 8) return static_cast<std::uint8_t>((f * 255 + max / 2) / max);
+        std::uint64_t out = 0;
+        for (int at = 8 - width; at > -width; at -= width) out |= at >= 0 ? f << at : f >> -at;
+        return static_cast<std::uint8_t>(out);
     }
 };
 
@@ -78,11 +85,24 @@ bool ParseInfoHeader(ByteReader& r, std::uint32_t infoSize, BmpHeader& hd, Failu
     return true;
 }
 
+// The sizes of the info headers writers use: core, info, the two V2/V3 variants, V4, V5.
+bool KnownInfoSize(std::uint32_t size) {
+    return size == 12 || size == 40 || size == 52 || size == 56 || size == 108 || size == 124;
+}
+
 // File header, info header and the masks that follow a 40-byte header; leaves r behind them.
+// A packed bitmap (a .dib or the clipboard's bitmap) starts directly with the info header; its
+// pixels follow the masks and the colour table.
 bool ParseHeaders(ByteReader& r, BmpHeader& hd, Failure* failure) {
-    if (r.U8() != 'B' || r.U8() != 'M') return Fail(failure, "BMP: no \"BM\" signature");
-    r.Skip(8);
-    hd.offBits = r.U32LE();
+    const std::uint32_t first = r.U32LE();
+    r.Seek(0);
+    if (r.Ok() && KnownInfoSize(first)) {
+        hd.offBits = 0;
+    } else {
+        if (r.U8() != 'B' || r.U8() != 'M') return Fail(failure, "BMP: no \"BM\" signature");
+        r.Skip(8);
+        hd.offBits = r.U32LE();
+    }
     const std::size_t infoStart = r.Pos();
     const std::uint32_t infoSize = r.U32LE();
     if (!r.Ok()) return Fail(failure, "BMP: file header cut short");
@@ -197,21 +217,27 @@ struct PixelSource {
     std::size_t size;
     std::size_t start;
     std::size_t stride;
+    std::size_t rowBytes;  // the bytes of a row without its padding
 };
 
+// The rows must be there; the padding of the last one may be missing (some writers leave it
+// out), since nothing of the image lies in it.
 bool CheckRows(const PixelSource& src, std::int32_t h, Failure* failure) {
-    const std::size_t need = src.stride * static_cast<std::size_t>(h);
+    const std::size_t need = src.stride * static_cast<std::size_t>(h - 1) + src.rowBytes;
     if (src.start <= src.size && need <= src.size - src.start) return true;
     return Fail(failure, "BMP: pixel data cut short (" + std::to_string(src.size - src.start) +
                              " of " + std::to_string(need) + " bytes)");
 }
 
-// Copies stored rows into the block, flipping top-down files.
+// Copies stored rows into the block, flipping top-down files; a last row without its padding
+// is copied as far as it goes (the block is zero-filled).
 void CopyRows(const PixelSource& src, std::uint8_t* bits, std::int32_t h, bool topDown,
               ProgressSink* progress) {
     for (std::int32_t y = 0; y < h; ++y) {
         const std::int32_t dst = topDown ? h - 1 - y : y;
-        std::memcpy(bits + dst * src.stride, src.data + src.start + y * src.stride, src.stride);
+        const std::size_t at = src.start + static_cast<std::size_t>(y) * src.stride;
+        std::memcpy(bits + static_cast<std::size_t>(dst) * src.stride, src.data + at,
+                    std::min(src.stride, src.size - at));
         if ((y & 255) == 0) ReportProgress(progress, 100 * y / h);
     }
 }
@@ -305,7 +331,9 @@ DibPtr LoadBmpMemory(const std::uint8_t* data, std::size_t size, ProgressSink* p
     const std::int64_t srcStride =
         DibStride(static_cast<std::int32_t>(hd.width), static_cast<int>(hd.bitCount));
     if (srcStride < 0) return Refuse(failure, "BMP: width " + std::to_string(hd.width));
-    const PixelSource src{data, size, dataStart, static_cast<std::size_t>(srcStride)};
+    const std::size_t rowBytes =
+        (static_cast<std::size_t>(hd.width) * hd.bitCount + 7) / 8;  // width is within the limits
+    const PixelSource src{data, size, dataStart, static_cast<std::size_t>(srcStride), rowBytes};
     if (hd.bitCount <= 8) return DecodePalettised(hd, table, src, progress, failure);
     if (!CheckRows(src, static_cast<std::int32_t>(hd.height), failure)) return nullptr;
     const bool direct = hd.bitCount == 24 || (hd.bitCount == 16 && !hd.haveMasks) ||
@@ -315,8 +343,8 @@ DibPtr LoadBmpMemory(const std::uint8_t* data, std::size_t size, ProgressSink* p
                   : DecodeBitFields(hd, src, progress, failure);
 }
 
-bool EncodeBmp(const std::uint8_t* dib, std::vector<std::uint8_t>& out, ProgressSink* progress,
-               Failure* failure) {
+bool WriteBmp(const std::uint8_t* dib, const ByteSink& sink, ProgressSink* progress,
+              Failure* failure) {
     if (!dib) return Fail(failure, "BMP: no image");
     const BitmapInfoHeader h = DibHeader(dib);
     const int bits = h.biBitCount;
@@ -336,7 +364,7 @@ bool EncodeBmp(const std::uint8_t* dib, std::vector<std::uint8_t>& out, Progress
         return Fail(failure, "BMP: image too large for the format");
 
     bytes::ByteWriter wr;
-    wr.Reserve(fileSize);
+    wr.Reserve(offBits);
     wr.U8('B');
     wr.U8('M');
     wr.U32LE(static_cast<std::uint32_t>(fileSize));
@@ -354,14 +382,28 @@ bool EncodeBmp(const std::uint8_t* dib, std::vector<std::uint8_t>& out, Progress
     wr.U32LE(bits <= 8 ? entries : 0);
     wr.U32LE(0);
     if (entries) wr.Bytes(DibColorTable(dib), 4 * std::size_t{entries});
+    const auto cannotWrite = [failure] { return Fail(failure, "BMP: cannot write the file"); };
+    if (!sink(wr.Buffer().data(), wr.Pos())) return cannotWrite();
+    // The rows go out as they are stored, bottom row first, without a copy of the image.
     const std::uint8_t* src = DibBits(dib);
-    if (h.biHeight < 0) {
-        for (std::int32_t y = height - 1; y >= 0; --y) wr.Bytes(src + y * stride, stride);
-    } else {
-        wr.Bytes(src, rows);
+    const bool topDown = h.biHeight < 0;
+    for (std::int32_t i = 0; i < height; ++i) {
+        const std::int32_t y = topDown ? height - 1 - i : i;
+        if (!sink(src + static_cast<std::size_t>(y) * stride, stride)) return cannotWrite();
     }
     ReportProgress(progress, 100);
-    codec::AppendOutput(wr.Buffer(), out);
+    return true;
+}
+
+bool EncodeBmp(const std::uint8_t* dib, std::vector<std::uint8_t>& out, ProgressSink* progress,
+               Failure* failure) {
+    std::vector<std::uint8_t> bytes;
+    const ByteSink append = [&bytes](const std::uint8_t* p, std::size_t n) {
+        bytes.insert(bytes.end(), p, p + n);
+        return true;
+    };
+    if (!WriteBmp(dib, append, progress, failure)) return false;
+    codec::AppendOutput(bytes, out);
     return true;
 }
 

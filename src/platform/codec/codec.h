@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -32,7 +33,14 @@ DibPtr LoadTiffMemory(const std::uint8_t* data, std::size_t size, ProgressSink* 
 DibPtr LoadPsdCompositeMemory(const std::uint8_t* data, std::size_t size,
                               ProgressSink* progress = nullptr, Failure* failure = nullptr);
 
-// BMP at the block's depth: 1, 4, 8 with the colour table, 16 as 5-5-5, 24, 32.
+// Where a streaming writer sends its bytes, in order; false stops the write.
+using ByteSink = std::function<bool(const std::uint8_t* data, std::size_t size)>;
+
+// BMP at the block's depth: 1, 4, 8 with the colour table, 16 as 5-5-5, 24, 32. WriteBmp hands
+// the header and then one stored row at a time to the sink, so that a file save needs no copy
+// of the image; EncodeBmp collects the same bytes.
+bool WriteBmp(const std::uint8_t* dib, const ByteSink& sink, ProgressSink* progress = nullptr,
+              Failure* failure = nullptr);
 bool EncodeBmp(const std::uint8_t* dib, std::vector<std::uint8_t>& out,
                ProgressSink* progress = nullptr, Failure* failure = nullptr);
 // PCX: palettised blocks as 8 bits with the 256-colour palette, everything else as 24 bits.
@@ -72,7 +80,7 @@ std::nullptr_t Refuse(Failure* failure, std::string reason);
 std::nullptr_t RefuseAllocation(const char* format, std::int64_t width, std::int64_t height,
                                 Failure* failure);
 // False, with "<format>width 0" or "... exceed the limit", unless 0 < width, 0 < height and
-// width x height is within kMaxImagePixels. `format` is the reason's prefix ("BMP: ").
+// width x height is within bytes::kMaxLoadPixels. `format` is the reason's prefix ("BMP: ").
 bool CheckImageSize(const char* format, std::int64_t width, std::int64_t height, Failure* failure);
 // Moves an encoder's bytes to the end of `out`.
 void AppendOutput(std::vector<std::uint8_t>& bytes, std::vector<std::uint8_t>& out);

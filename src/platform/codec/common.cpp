@@ -2,6 +2,7 @@
 #include <string>
 #include <utility>
 
+#include "platform/bytes/load_limits.h"
 #include "platform/codec/codec.h"
 #include "platform/transform/pixel_rgb.h"
 
@@ -21,10 +22,10 @@ std::nullptr_t RefuseAllocation(const char* format, std::int64_t width, std::int
 bool CheckImageSize(const char* format, std::int64_t width, std::int64_t height, Failure* failure) {
     if (width <= 0) return Fail(failure, std::string(format) + "width " + std::to_string(width));
     if (height <= 0) return Fail(failure, std::string(format) + "height " + std::to_string(height));
-    if (width > kMaxImagePixels || height > kMaxImagePixels || width * height > kMaxImagePixels)
+    if (!bytes::ImageSizeAllowed(width, height))
         return Fail(failure, std::string(format) + std::to_string(width) + " x " +
                                  std::to_string(height) + " pixels exceed the limit of " +
-                                 std::to_string(kMaxImagePixels));
+                                 std::to_string(bytes::kMaxLoadPixels));
     return true;
 }
 

@@ -11,6 +11,7 @@
 
 #include "platform/codec/codec.h"
 #include "platform/io/file_io.h"
+#include "platform/services/out_of_memory.h"
 
 namespace mirabel {
 
@@ -32,33 +33,45 @@ DibPtr LoadWith(Decoder decode, const std::string& path, ProgressSink* progress,
         return dib;
     };
     // No supported file of an image within the pixel limit needs more than 2 GiB.
-    return ReadFileWith(path, read, failure, std::uint64_t{2} << 30);
+    return FailOnAllocation(
+        failure, [&] { return ReadFileWith(path, read, failure, std::uint64_t{2} << 30); });
 }
 
 // Writes the encoded bytes over path through a temporary file.
 bool WriteReplacing(const std::string& path, const std::vector<std::uint8_t>& bytes,
                     Failure* failure) {
-    errno = 0;
     ReplacingFile file(path);
-    if (!file.IsOpen()) return Fail(failure, SystemReason("cannot create: "));
+    if (!file.IsOpen()) return Fail(failure, file.Reason());
     errno = 0;
-    if (!file.Write(bytes.data(), bytes.size()) || !file.Commit())
+    if (!file.Write(bytes.data(), bytes.size()))
         return Fail(failure, SystemReason("cannot write: "));
-    return true;
+    return file.Commit() || Fail(failure, file.Reason());
 }
 
 bool SaveTiff(const std::string& path, const std::uint8_t* dib, std::uint32_t flags,
               ProgressSink* progress, Failure* failure) {
-    errno = 0;
     ReplacingFile file(path);
-    if (!file.IsOpen()) return Fail(failure, SystemReason("cannot create: "));
+    if (!file.IsOpen()) return Fail(failure, file.Reason());
     // The TIFF writer closes the descriptor it is given; the file keeps its own for the sync and
     // rename.
     const int fd = ::dup(file.Descriptor());
     if (fd < 0) return Fail(failure, SystemReason("cannot create: "));
     if (!WriteTiffToFd(fd, dib, flags, progress, failure)) return false;
+    return file.Commit() || Fail(failure, file.Reason());
+}
+
+// BMP goes into the file a row at a time, without a copy of the image in memory.
+bool SaveBmpFile(const std::string& path, const std::uint8_t* dib, ProgressSink* progress,
+                 Failure* failure) {
+    ReplacingFile file(path);
+    if (!file.IsOpen()) return Fail(failure, file.Reason());
+    if (!file.Stream()) return Fail(failure, SystemReason("cannot write: "));
     errno = 0;
-    return file.Commit() || Fail(failure, SystemReason("cannot write: "));
+    const ByteSink sink = [&](const std::uint8_t* data, std::size_t size) {
+        return file.Write(data, size) || Fail(failure, SystemReason("cannot write: "));
+    };
+    if (!WriteBmp(dib, sink, progress, failure)) return false;
+    return file.Commit() || Fail(failure, file.Reason());
 }
 
 bool Encode(const std::string& ext, const std::uint8_t* dib, std::uint32_t flags,
@@ -134,18 +147,25 @@ int CImage::SaveImageFile(const std::string& path, const std::uint8_t* dib, std:
 int CImage::SaveImageFile(const std::string& path, const std::uint8_t* dib, std::uint32_t flags,
                           ProgressSink* progress, Failure* failure) {
     if (!dib) return Fail(failure, "no image to save"), 0;
-    const std::string ext = UpperExtension(path);
-    ReportProgress(progress, 0);
-    if (ext == "TIF" || ext == "TIFF") {
-        if (!SaveTiff(path, dib, flags, progress, failure)) return 0;
+    return FailOnAllocation(failure, [&] {
+        const std::string ext = UpperExtension(path);
+        ReportProgress(progress, 0);
+        if (ext == "TIF" || ext == "TIFF") {
+            if (!SaveTiff(path, dib, flags, progress, failure)) return 0;
+            ReportProgress(progress, 100);
+            return 1;
+        }
+        if (ext == "BMP" || ext == "DIB") {
+            if (!SaveBmpFile(path, dib, progress, failure)) return 0;
+            ReportProgress(progress, 100);
+            return 1;
+        }
+        std::vector<std::uint8_t> bytes;
+        if (!Encode(ext, dib, flags, bytes, progress, failure)) return 0;
+        if (!WriteReplacing(path, bytes, failure)) return 0;
         ReportProgress(progress, 100);
         return 1;
-    }
-    std::vector<std::uint8_t> bytes;
-    if (!Encode(ext, dib, flags, bytes, progress, failure)) return 0;
-    if (!WriteReplacing(path, bytes, failure)) return 0;
-    ReportProgress(progress, 100);
-    return 1;
+    });
 }
 
 }  // namespace mirabel

@@ -1,5 +1,6 @@
-// PCX reader (1-bit, 4-plane 16-colour, 8-bit with the 256-colour palette, 24 and 32 bits as 3
-// or 4 planes) and writer (8-bit palettised or 24-bit, run-length encoded).
+// PCX reader (1-bit, 16-colour as 4 planes or as packed 4-bit pixels, 8-bit with the 256-colour
+// palette, 24 and 32 bits as 3 or 4 planes) and writer (8-bit palettised or 24-bit, run-length
+// encoded).
 #include <algorithm>
 
 #include "platform/bytes/byte_reader.h"
@@ -82,6 +83,7 @@ bool ParseHeader(bytes::ByteReader& r, PcxHeader& hd, Failure* failure) {
 int OutputBits(int bpp, int planes) {
     if (bpp == 1 && planes == 1) return 1;
     if (bpp == 1 && planes == 4) return 4;
+    if (bpp == 4 && planes == 1) return 4;  // two pixels a byte, the left one high
     if (bpp == 8 && planes == 1) return 8;
     if (bpp == 8 && planes == 3) return 24;
     if (bpp == 8 && planes == 4) return 32;
@@ -147,6 +149,10 @@ void ConvertLine(const PcxHeader& hd, const std::uint8_t* line, std::uint8_t* d,
                 d[w >> 3] &= static_cast<std::uint8_t>(0xFF00 >> (w & 7));
             break;
         case 4:
+            if (hd.planes == 1) {  // packed pixels: already the block's layout
+                std::memcpy(d, line, (static_cast<std::size_t>(w) + 1) / 2);
+                break;
+            }
             for (std::int32_t x = 0; x < w; ++x) {
                 unsigned index = 0;
                 for (int p = 0; p < 4; ++p)

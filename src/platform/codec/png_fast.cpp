@@ -10,6 +10,8 @@
 #include <new>
 #include <vector>
 
+#include "platform/bytes/load_limits.h"
+
 namespace mirabel::codec {
 namespace {
 
@@ -72,7 +74,7 @@ bool ReadLayout(const std::uint8_t* data, std::size_t size, Layout& l) {
         pos += std::size_t{length} + 12;
     }
     return header && !l.idat.empty() && l.width > 0 && l.height > 0 &&
-           std::int64_t{l.width} * l.height <= kMaxImagePixels;
+           bytes::ImageSizeAllowed(l.width, l.height);
 }
 
 struct DecompressorFree {

@@ -1,5 +1,7 @@
 // The merged image of a PSD file: the image data section of an 8-bit RGB or greyscale file,
-// raw or PackBits-compressed.
+// raw or PackBits-compressed. The channel after the colour channels is the image's
+// transparency: with it the result has 32 bits.
+#include <algorithm>
 #include <vector>
 
 #include "platform/bytes/byte_reader.h"
@@ -36,7 +38,9 @@ bool UnpackRow(const std::uint8_t* src, std::size_t len, std::uint8_t* out, std:
 struct PsdHeader {
     std::uint16_t channels = 0, depth = 0, mode = 0, compression = 0;
     std::uint32_t w = 0, h = 0;
-    int needed = 0;  // channels that make the picture
+    int colours = 0;  // 3 for RGB, 1 for grey
+    int needed = 0;   // channels that make the picture: the colours and the alpha, if any
+    bool HasAlpha() const { return needed > colours; }
 };
 
 // Header, the three skipped sections and the compression field; leaves r at the image data.
@@ -55,9 +59,10 @@ bool ParseHeader(bytes::ByteReader& r, PsdHeader& hd, Failure* failure) {
     if (hd.depth != 8) return Fail(failure, "PSD: depth " + std::to_string(hd.depth));
     if (hd.mode != kModeGrey && hd.mode != kModeRgb)
         return Fail(failure, "PSD: colour mode " + std::to_string(hd.mode) + " is not supported");
-    hd.needed = hd.mode == kModeRgb ? 3 : 1;
-    if (hd.channels < hd.needed || hd.channels > 56)
+    hd.colours = hd.mode == kModeRgb ? 3 : 1;
+    if (hd.channels < hd.colours || hd.channels > 56)
         return Fail(failure, "PSD: " + std::to_string(hd.channels) + " channels");
+    hd.needed = hd.channels > hd.colours ? hd.colours + 1 : hd.colours;
     if (!codec::CheckImageSize("PSD: ", hd.w, hd.h, failure)) return false;
     static const char* const kSections[] = {"colour mode data", "image resources",
                                             "layer and mask information"};
@@ -82,7 +87,7 @@ bool UnpackPlanes(bytes::ByteReader& r, const PsdHeader& hd, std::vector<std::ui
     const std::size_t rows = std::size_t{h} * hd.channels;
     // PackBits needs at least 2 bytes per 128 pixels: refuse sizes the file cannot hold
     // before allocating the planes.
-    const std::uint64_t leastData = std::uint64_t{2} * ((w + 127) / 128) * h * hd.needed;
+    const std::uint64_t leastData = std::uint64_t{2} * ((w + 127) / 128) * h * hd.colours;
     if (!r.Has(rows * 2) || r.Remaining() - rows * 2 < leastData)
         return Fail(failure, "PSD: image data cut short");
     std::vector<std::uint16_t> counts(rows);
@@ -104,12 +109,31 @@ bool UnpackPlanes(bytes::ByteReader& r, const PsdHeader& hd, std::vector<std::ui
     return true;
 }
 
-// Planar channels into the block's bottom-up rows.
+int OutputBits(const PsdHeader& hd) { return hd.HasAlpha() ? 32 : hd.mode == kModeRgb ? 24 : 8; }
+
+// Planar channels into the block's bottom-up rows. A transparency channel that is 0 everywhere
+// holds nothing (an unused extra channel) and gives an opaque image.
 void Interleave(const PsdHeader& hd, const std::vector<std::uint8_t>& planes, std::uint8_t* dib) {
     const auto iw = static_cast<std::int32_t>(hd.w), ih = static_cast<std::int32_t>(hd.h);
     const std::size_t plane = std::size_t{hd.w} * hd.h;
-    const auto stride = static_cast<std::size_t>(DibStride(iw, hd.mode == kModeRgb ? 24 : 8));
+    const auto stride = static_cast<std::size_t>(DibStride(iw, OutputBits(hd)));
     std::uint8_t* bits = DibBits(dib);
+    if (hd.HasAlpha()) {
+        const std::uint8_t* alpha = &planes[hd.colours * plane];
+        const bool opaque = std::all_of(alpha, alpha + plane, [](std::uint8_t a) { return !a; });
+        const std::size_t green = hd.colours == 3 ? plane : 0, blue = 2 * green;
+        for (std::int32_t y = 0; y < ih; ++y) {
+            std::uint8_t* d = bits + stride * (ih - 1 - y);
+            const std::size_t o = static_cast<std::size_t>(y) * hd.w;
+            for (std::int32_t x = 0; x < iw; ++x) {
+                d[4 * x] = planes[blue + o + x];
+                d[4 * x + 1] = planes[green + o + x];
+                d[4 * x + 2] = planes[o + x];
+                d[4 * x + 3] = opaque ? 255 : alpha[o + x];
+            }
+        }
+        return;
+    }
     for (std::int32_t y = 0; y < ih; ++y) {
         std::uint8_t* d = bits + stride * (ih - 1 - y);
         const std::size_t o = static_cast<std::size_t>(y) * hd.w;
@@ -143,10 +167,10 @@ DibPtr LoadPsdCompositeMemory(const std::uint8_t* data, std::size_t size, Progre
         return nullptr;
     }
     const auto iw = static_cast<std::int32_t>(hd.w), ih = static_cast<std::int32_t>(hd.h);
-    DibPtr out =
-        hd.mode == kModeRgb ? CreateDib(iw, ih, 24, 0) : codec::CreatePalettised(iw, ih, 8);
+    const int bits = OutputBits(hd);
+    DibPtr out = bits == 8 ? codec::CreatePalettised(iw, ih, 8) : CreateDib(iw, ih, bits, 0);
     if (!out) return codec::RefuseAllocation("PSD: ", iw, ih, failure);
-    if (hd.mode == kModeGrey) codec::FillGreyTable(DibColorTable(out.get()), 256);
+    if (bits == 8) codec::FillGreyTable(DibColorTable(out.get()), 256);
     Interleave(hd, planes, out.get());
     return out;
 }

@@ -1,5 +1,5 @@
-// TGA reader (types 1, 2, 3 and their run-length forms 9, 10, 11; 8, 15, 16, 24 and 32 bits;
-// every origin) and writer (raw or run-length, top-down or bottom-up rows).
+// TGA reader (types 1, 2, 3 and their run-length forms 9, 10, 11; 8, 15, 16, 24 and 32 bits,
+// grey with alpha in 16; every origin) and writer (raw or run-length, top-down or bottom-up rows).
 #include <algorithm>
 
 #include "platform/bytes/byte_reader.h"
@@ -56,7 +56,7 @@ bool ValidateHeader(const TgaHeader& hd, Failure* failure) {
     const int d = hd.depth;
     const bool depthOk = hd.base == 1   ? hd.mapType == 1 && (d == 8 || d == 16)
                          : hd.base == 2 ? d == 15 || d == 16 || d == 24 || d == 32
-                                        : d == 8;
+                                        : d == 8 || d == 16;
     if (!depthOk)
         return Fail(failure, "TGA: image type " + std::to_string(hd.type) + " with " +
                                  std::to_string(d) + " bits per pixel is not supported");
@@ -134,6 +134,9 @@ struct TgaOutput {
     bool mapAlpha = false;
 };
 
+// The number of attribute (alpha) bits per pixel the descriptor gives.
+int AttributeBits(const TgaHeader& hd) { return hd.descriptor & 0x0F; }
+
 TgaOutput ChooseOutput(const TgaHeader& hd, bool mapAlpha) {
     // Colour-mapped 8-bit images whose map fits a table stay palettised.
     TgaOutput o;
@@ -142,7 +145,9 @@ TgaOutput ChooseOutput(const TgaHeader& hd, bool mapAlpha) {
     if (hd.base == 1)
         o.bits = o.mapFits ? 8 : (mapAlpha ? 32 : 24);
     else if (hd.base == 3)
-        o.bits = 8;
+        o.bits = hd.depth == 16 ? 32 : 8;  // grey with alpha becomes colour with alpha
+    else if (hd.depth == 16 && AttributeBits(hd) == 1)
+        o.bits = 32;  // the attribute bit is alpha
     else if (hd.depth == 32)
         o.bits = 32;
     else if (hd.depth == 24)
@@ -173,6 +178,17 @@ bool ConvertPixel(const TgaHeader& hd, const TgaOutput& o, const std::vector<std
         d[0] = p[0];
         d[1] = p[1] & 0x7F;
         return false;
+    }
+    if (hd.base == 3 && hd.depth == 16) {  // grey, alpha
+        d[0] = d[1] = d[2] = p[0];
+        d[3] = p[1];
+        return d[3] != 0;
+    }
+    if (hd.depth == 16) {  // x-r-g-b 1-5-5-5 with its attribute bit as alpha
+        const std::uint32_t v = p[0] | (p[1] << 8);
+        Expand555(v, d);
+        d[3] = (v & 0x8000) ? 255 : 0;
+        return d[3] != 0;
     }
     std::memcpy(d, p, outBytes);
     return outBytes == 4 && d[3];
@@ -272,7 +288,7 @@ DibPtr LoadTgaMemory(const std::uint8_t* data, std::size_t size, ProgressSink* p
     const std::int32_t w = hd.w, h = hd.h;
     DibPtr out = o.bits == 8 ? codec::CreatePalettised(w, h, 8) : CreateDib(w, h, o.bits, 0);
     if (!out) return codec::RefuseAllocation("TGA: ", w, h, failure);
-    if (hd.base == 3) codec::FillGreyTable(DibColorTable(out.get()), 256);
+    if (hd.base == 3 && o.bits == 8) codec::FillGreyTable(DibColorTable(out.get()), 256);
     if (o.mapFits) {
         std::uint8_t* table = DibColorTable(out.get());
         for (std::uint32_t i = 0; i < hd.mapLength; ++i)
@@ -280,9 +296,9 @@ DibPtr LoadTgaMemory(const std::uint8_t* data, std::size_t size, ProgressSink* p
     }
     const bool anyAlpha = ConvertPixels(hd, o, map, pixels, out.get());
     // The fourth byte of a 32-bit pixel is alpha only when the descriptor says so; a map or an
-    // image whose alpha is all zero is taken as opaque.
-    const int attributeBits = hd.descriptor & 0x0F;
-    if (o.bits == 32 && (!anyAlpha || (hd.base == 2 && attributeBits == 0))) {
+    // image whose alpha (or attribute bit) is all zero is taken as opaque.
+    const bool attributeAlpha = hd.base != 2 || hd.depth != 32 || AttributeBits(hd) != 0;
+    if (o.bits == 32 && (!anyAlpha || !attributeAlpha)) {
         std::uint8_t* bits = DibBits(out.get());
         const std::size_t count = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
         for (std::size_t i = 0; i < count; ++i) bits[4 * i + 3] = 255;

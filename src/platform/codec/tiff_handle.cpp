@@ -1,7 +1,9 @@
 #include "platform/codec/tiff_handle.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
+#include <limits>
 
 namespace mirabel::codec {
 
@@ -13,6 +15,12 @@ TiffErrors::TiffErrors() : options_(TIFFOpenOptionsAlloc()) {
 
 TiffErrors::~TiffErrors() {
     if (options_) TIFFOpenOptionsFree(options_);
+}
+
+void TiffErrors::LimitAllocation(std::uint64_t bytes) {
+    if (!options_) return;
+    const auto most = static_cast<std::uint64_t>(std::numeric_limits<tmsize_t>::max());
+    TIFFOpenOptionsSetMaxSingleMemAlloc(options_, static_cast<tmsize_t>(std::min(bytes, most)));
 }
 
 std::string TiffErrors::Reason(const char* fallback) const {

@@ -6,6 +6,7 @@
 #include <tiffio.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -30,6 +31,8 @@ public:
     TiffErrors& operator=(const TiffErrors&) = delete;
 
     TIFFOpenOptions* Options() const { return options_; }
+    // Refuses any single allocation of libtiff's above `bytes` for handles opened with these.
+    void LimitAllocation(std::uint64_t bytes);
     // libtiff's first error message for the handle; empty when there was none.
     const std::string& Message() const { return message_; }
     // "TIFF: " + the message, or "TIFF: " + fallback when libtiff said nothing.

@@ -4,6 +4,10 @@
 #include <QMenu>
 #include <QTimer>
 
+#include <new>
+
+#include "platform/framework/message_box.h"
+
 namespace mirabel {
 
 CommandTable::CommandTable(QObject* parent) : QObject(parent) {}
@@ -56,7 +60,15 @@ void CommandTable::Execute(int id) {
     }
     // Copy: the handler may re-register or unregister itself.
     CommandHandler handler = it->handler;
-    handler();
+    try {
+        handler();
+    } catch (const std::bad_alloc&) {
+        // The command ends where memory ran out; the program and the other documents go on.
+        AppMessageBox(QString::fromLatin1(kOutOfMemoryText), QStringLiteral("Error"),
+                      MessageIcon::Error);
+        UpdateAll();
+        return;
+    }
     emit commandExecuted(id);
     UpdateAll();
 }

@@ -33,6 +33,9 @@ private:
 };
 
 using CommandHandler = std::function<void()>;
+
+// Shown when a command runs out of memory: the command ends there, the program goes on.
+inline constexpr const char* kOutOfMemoryText = "Out of memory!";
 using UpdateRule = std::function<void(CommandUi&)>;
 
 class CommandTable : public QObject {

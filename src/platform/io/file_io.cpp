@@ -9,6 +9,7 @@
 #include <cstring>
 #include <limits>
 #include <new>
+#include <random>
 
 namespace mirabel {
 
@@ -50,15 +51,129 @@ bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& out, std:
     return true;
 }
 
-ReplacingFile::ReplacingFile(std::string target) : target_(std::move(target)) {
-    if (target_.empty()) return;
-    const std::size_t slash = target_.find_last_of('/');
-    const std::string folder =
-        slash == std::string::npos ? std::string() : target_.substr(0, slash + 1);
-    const std::string name = slash == std::string::npos ? target_ : target_.substr(slash + 1);
+namespace {
+
+std::string FolderOf(const std::string& path) {
+    const std::size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+std::string NameOf(const std::string& path) {
+    const std::size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Follows symbolic links from path to the path of the file they end at, which need not exist
+// yet (a link to a file still to be made). False, with errno set, on a loop or unreadable link.
+bool FollowLinks(const std::string& path, std::string& resolved) {
+    std::string p = path;
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat st {};
+        if (::lstat(p.c_str(), &st) != 0) {
+            if (errno != ENOENT) return false;
+            resolved = p;
+            return true;
+        }
+        if (!S_ISLNK(st.st_mode)) {
+            resolved = p;
+            return true;
+        }
+        std::string link(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
+        const ssize_t n = ::readlink(p.c_str(), link.data(), link.size());
+        if (n < 0) return false;
+        if (static_cast<std::size_t>(n) >= link.size()) {  // grew since lstat: read it again
+            continue;
+        }
+        link.resize(static_cast<std::size_t>(n));
+        p = link.front() == '/' ? link : FolderOf(p) + link;
+    }
+    errno = ELOOP;
+    return false;
+}
+
+const char* NodeKind(mode_t mode) {
+    if (S_ISDIR(mode)) return "a folder";
+    if (S_ISFIFO(mode)) return "a FIFO";
+    if (S_ISSOCK(mode)) return "a socket";
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+    return "not a plain file";
+}
+
+// Whether the user may write the existing file at path. The superuser passes every permission
+// check, but a file that grants nobody write permission was made read-only on purpose and is
+// refused for everyone, as editors do.
+bool MayWrite(const std::string& path, const struct stat& st) {
+    if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) return false;
+    return (st.st_mode & 0222) != 0;
+}
+
+// "name.3f9a0c": a name for the finished file while it waits for the rename.
+std::string RandomSuffix() {
+    static std::random_device device;
+    char text[17];
+    std::snprintf(text, sizeof text, "%08x%08x", device(), device());
+    return text;
+}
+
+}  // namespace
+
+ReplacingFile::ReplacingFile(std::string target, Temporary temporary) : target_(std::move(target)) {
+    if (target_.empty()) {
+        Refuse("cannot create: no file name");
+        return;
+    }
+    if (!FollowLinks(target_, resolved_)) {
+        Refuse("cannot create: " + ErrnoText());
+        return;
+    }
+    struct stat st {};
+    if (::stat(resolved_.c_str(), &st) == 0) {
+        if (!S_ISREG(st.st_mode)) {
+            Refuse(std::string("cannot replace: ") + NodeKind(st.st_mode) + ", not a plain file");
+            return;
+        }
+        if (!MayWrite(resolved_, st)) {
+            Refuse("cannot replace: the file is read-only");
+            return;
+        }
+    } else if (errno != ENOENT) {
+        Refuse("cannot create: " + ErrnoText());
+        return;
+    }
+    const std::string folder = FolderOf(resolved_);
+    // Linking the finished file into the folder goes through /proc; without it, use a name.
+    if (temporary == Temporary::UnnamedWherePossible && ::access("/proc/self/fd", X_OK) == 0) {
+        fd_ = ::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+        unnamed_ = fd_ >= 0;
+    }
+    if (fd_ < 0 && !OpenNamed(folder, NameOf(resolved_))) Refuse("cannot create: " + ErrnoText());
+}
+
+bool ReplacingFile::Refuse(const std::string& reason) {
+    if (reason_.empty()) reason_ = reason;
+    return false;
+}
+
+bool ReplacingFile::OpenNamed(const std::string& folder, const std::string& name) {
     temp_ = folder + "." + name + ".XXXXXX";
     fd_ = ::mkostemp(temp_.data(), O_CLOEXEC);
     if (fd_ < 0) temp_.clear();
+    return fd_ >= 0;
+}
+
+// Gives the unnamed file a hidden name beside the target, for the rename.
+bool ReplacingFile::LinkUnnamed(std::string& linked) {
+    const std::string source = "/proc/self/fd/" + std::to_string(fd_);
+    const std::string base = FolderOf(resolved_) + "." + NameOf(resolved_) + ".";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::string name = base + RandomSuffix();
+        if (::linkat(AT_FDCWD, source.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+            linked = name;
+            return true;
+        }
+        if (errno != EEXIST) return false;
+    }
+    return false;
 }
 
 ReplacingFile::~ReplacingFile() {
@@ -81,15 +196,19 @@ std::FILE* ReplacingFile::Stream() {
     if (!stream_ && fd_ >= 0) {
         stream_ = ::fdopen(fd_, "wb");
         if (stream_) {
-            streamBuffer_.resize(1 << 20);
-            std::setvbuf(stream_, streamBuffer_.data(), _IOFBF, streamBuffer_.size());
+            try {
+                streamBuffer_.resize(1 << 20);
+                std::setvbuf(stream_, streamBuffer_.data(), _IOFBF, streamBuffer_.size());
+            } catch (const std::bad_alloc&) {
+                // The stream's own small buffer does the work.
+            }
         }
     }
     return stream_;
 }
 
 bool ReplacingFile::Write(const std::uint8_t* data, std::size_t size) {
-    if (stream_) return std::fwrite(data, 1, size, stream_) == size;
+    if (stream_) return size == 0 || std::fwrite(data, 1, size, stream_) == size;
     if (fd_ < 0) return false;
     std::size_t done = 0;
     while (done < size) {
@@ -102,31 +221,50 @@ bool ReplacingFile::Write(const std::uint8_t* data, std::size_t size) {
 }
 
 bool ReplacingFile::Commit() {
-    if (fd_ < 0 || committed_) return false;
-    bool ok = !stream_ || std::fflush(stream_) == 0;
-    // mkostemp makes the file private; a replaced file keeps its permissions, a new one gets the
-    // usual permissions of a new document.
+    if (fd_ < 0 || committed_) return Refuse("cannot write: the file is not open");
+    const auto failed = [this] { return Refuse("cannot write: " + ErrnoText()); };
+    errno = 0;
+    if (stream_ && std::fflush(stream_) != 0) return failed();
+    // The temporary file is private; a replaced file keeps its owner and permissions, a new one
+    // gets the usual permissions of a new document.
     mode_t mode;
     struct stat existing {};
-    if (::stat(target_.c_str(), &existing) == 0 && S_ISREG(existing.st_mode)) {
+    const bool replacing = ::stat(resolved_.c_str(), &existing) == 0;
+    if (replacing) {
+        // The target may have changed since it was checked: check it again just before.
+        if (!S_ISREG(existing.st_mode))
+            return Refuse(std::string("cannot replace: ") + NodeKind(existing.st_mode) +
+                          ", not a plain file");
+        if (!MayWrite(resolved_, existing)) return Refuse("cannot replace: the file is read-only");
         mode = existing.st_mode & 07777;
+        struct stat mine {};
+        if (::fstat(fd_, &mine) == 0 &&
+            (mine.st_uid != existing.st_uid || mine.st_gid != existing.st_gid)) {
+            // Only the superuser can give a file away; anyone may keep its group when a member.
+            if (::fchown(fd_, existing.st_uid, existing.st_gid) != 0)
+                (void)::fchown(fd_, static_cast<uid_t>(-1), existing.st_gid);
+        }
     } else {
         const mode_t mask = ::umask(0);
         ::umask(mask);
         mode = 0666 & ~mask;
     }
-    ok = ok && ::fchmod(fd_, mode) == 0;
-    ok = ok && ::fsync(fd_) == 0;
+    if (::fchmod(fd_, mode) != 0) return failed();
+    if (::fsync(fd_) != 0) return failed();
+    if (unnamed_ && !LinkUnnamed(temp_)) return failed();
+    errno = 0;
+    bool closed;
     if (stream_) {
-        ok = std::fclose(stream_) == 0 && ok;
+        closed = std::fclose(stream_) == 0;
         stream_ = nullptr;
     } else {
-        ok = ::close(fd_) == 0 && ok;
+        closed = ::close(fd_) == 0;
     }
     fd_ = -1;
-    ok = ok && ::rename(temp_.c_str(), target_.c_str()) == 0;
-    committed_ = ok;
-    return ok;
+    if (!closed) return failed();
+    if (::rename(temp_.c_str(), resolved_.c_str()) != 0) return failed();
+    committed_ = true;
+    return true;
 }
 
 bool WriteFileReplacing(const std::string& path, const std::uint8_t* data, std::size_t size) {
@@ -136,9 +274,9 @@ bool WriteFileReplacing(const std::string& path, const std::uint8_t* data, std::
 bool WriteFileReplacing(const std::string& path, const std::uint8_t* data, std::size_t size,
                         Failure* failure) {
     ReplacingFile file(path);
-    if (!file.IsOpen()) return Fail(failure, "cannot create: " + ErrnoText());
+    if (!file.IsOpen()) return Fail(failure, file.Reason());
     if (!file.Write(data, size)) return Fail(failure, "cannot write: " + ErrnoText());
-    if (!file.Commit()) return Fail(failure, "cannot write: " + ErrnoText());
+    if (!file.Commit()) return Fail(failure, file.Reason());
     return true;
 }
 

@@ -33,32 +33,52 @@ auto ReadFileWith(const std::string& path, Read&& read, Failure* failure = nullp
     return read(static_cast<const std::uint8_t*>(bytes.data()), bytes.size());
 }
 
-// A temporary file beside its target ("." + name + random suffix, in the same folder so the
-// final rename replaces the target in one step). Commit makes it the target; otherwise the
-// temporary file is removed when the object goes.
+// The replacement of a target file, written beside it and moved over it in one step once it is
+// complete. The target is checked first: a symbolic link is followed to the file it names (the
+// link stays), a file the user may not write (or that grants nobody write permission) and
+// anything that is not a plain file (a folder, device, FIFO or socket) are refused. Where the
+// file system allows, the temporary file has no name until Commit (O_TMPFILE), so a save that is
+// killed leaves nothing behind; elsewhere it is "." + name + a random suffix, removed on every
+// failure. Without a Commit the target stays as it was.
 class ReplacingFile {
 public:
-    explicit ReplacingFile(std::string target);
+    enum class Temporary { UnnamedWherePossible, Named };
+
+    explicit ReplacingFile(std::string target,
+                           Temporary temporary = Temporary::UnnamedWherePossible);
     ~ReplacingFile();
     ReplacingFile(const ReplacingFile&) = delete;
     ReplacingFile& operator=(const ReplacingFile&) = delete;
 
     bool IsOpen() const { return fd_ >= 0; }
     int Descriptor() const { return fd_; }
+    // Why the file could not be opened or committed ("cannot create: the file is read-only").
+    const std::string& Reason() const { return reason_; }
+    // The file that Commit replaces: the target with its symbolic links followed.
+    const std::string& ResolvedTarget() const { return resolved_; }
+    // True while the temporary file has no name in the folder.
+    bool Unnamed() const { return unnamed_; }
     // A buffered stream over the descriptor, owned by this object (null when not open).
     std::FILE* Stream();
     bool Write(const std::uint8_t* data, std::size_t size);
 
-    // Flushes, gives the file the replaced file's permissions (or the usual ones for a new
-    // file), syncs it to disk and renames it over the target. False leaves the target as it was.
+    // Flushes, gives the file the replaced file's owner and permissions (or the usual ones for
+    // a new file), syncs it to disk and renames it over the target. False leaves the target as
+    // it was and removes the temporary file.
     bool Commit();
 
 private:
     void CloseAll();
+    bool Refuse(const std::string& reason);
+    bool OpenNamed(const std::string& folder, const std::string& name);
+    bool LinkUnnamed(std::string& linked);
 
     std::string target_;
+    std::string resolved_;
     std::string temp_;
+    std::string reason_;
     int fd_ = -1;
+    bool unnamed_ = false;
     std::FILE* stream_ = nullptr;
     std::vector<char> streamBuffer_;
     bool committed_ = false;

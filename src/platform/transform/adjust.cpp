@@ -9,11 +9,6 @@ namespace mirabel {
 
 namespace {
 
-std::uint8_t Clamp(double v) {
-    const double r = std::floor(v + 0.5);
-    return static_cast<std::uint8_t>(r < 0 ? 0 : r > 255 ? 255 : r);
-}
-
 // Applies one lookup table per channel (blue, green, red) and keeps alpha.
 DibPtr ApplyTables(const std::uint8_t* dib, const std::uint8_t (&lut)[3][256],
                    ProgressSink* progress) {
@@ -36,6 +31,10 @@ DibPtr ApplyTables(const std::uint8_t* dib, const std::uint8_t (&lut)[3][256],
     return out;
 }
 
+// The adjustments' rule in double precision: a colour to hue, saturation and lightness, moved,
+// and back. HslPixel below computes the same bytes in exact integers and asks this rule only
+// where the exact value lies on (or within 2^-30 of) a rounding boundary, where the rounding of
+// the double arithmetic decides.
 double Hue2Rgb(double m1, double m2, double h) {
     if (h < 0) h += 6;
     if (h >= 6) h -= 6;
@@ -50,8 +49,12 @@ double Move(double v, int percent) {
     return f >= 0 ? v + (1 - v) * f : v * (1 + f);
 }
 
-// One pixel of AdjustDIBHSL: to hue, saturation and lightness, moved, and back.
-void HslPixel(std::uint8_t* p, int hue, int saturation, int lightness) {
+std::uint8_t RoundChannel(double v) {
+    const double r = std::floor(v + 0.5);
+    return static_cast<std::uint8_t>(r < 0 ? 0 : r > 255 ? 255 : r);
+}
+
+void HslPixelDouble(std::uint8_t* p, int hue, int saturation, int lightness) {
     const double r = p[2] / 255.0, g = p[1] / 255.0, b = p[0] / 255.0;
     const double mx = std::max({r, g, b}), mn = std::min({r, g, b});
     double l = (mx + mn) / 2, s = 0, hh = 0;  // hh in sixths of a turn
@@ -78,9 +81,95 @@ void HslPixel(std::uint8_t* p, int hue, int saturation, int lightness) {
         ng = Hue2Rgb(m1, m2, hh);
         nb = Hue2Rgb(m1, m2, hh - 2);
     }
-    p[2] = Clamp(nr * 255);
-    p[1] = Clamp(ng * 255);
-    p[0] = Clamp(nb * 255);
+    p[2] = RoundChannel(nr * 255);
+    p[1] = RoundChannel(ng * 255);
+    p[0] = RoundChannel(nb * 255);
+}
+
+// The parameters of one call, with the moved lightness of every channel sum max + min:
+// lightness[sum] / 51000 is the moved lightness as an exact fraction.
+struct HslParams {
+    int hue, saturation, lightness;
+    std::int64_t movedLightness[511];
+};
+
+HslParams MakeHslParams(int hue, int saturation, int lightness) {
+    HslParams p{hue, saturation, lightness, {}};
+    for (int sum = 0; sum <= 510; ++sum)
+        p.movedLightness[sum] =
+            lightness >= 0 ? sum * 100 + (510 - sum) * lightness : sum * (100 + lightness);
+    return p;
+}
+
+// One pixel in exact integers. Every quantity of the double rule is a fraction: lightness
+// L / 51000, saturation S / Sd (Sd = 100 x the saturation's divisor), hue H / u sixths of a turn
+// (u = 60 x the chroma); a channel is V / (51000 Sd u). The rule's branches (lightness at most
+// one half, the hue segments, the turn) meet where their formulas agree, so the exact fraction
+// does not depend on which side of a boundary the double arithmetic fell.
+inline void HslPixel(std::uint8_t* p, const HslParams& k) {
+    const int r = p[2], g = p[1], b = p[0];
+    const int mx = std::max({r, g, b}), mn = std::min({r, g, b});
+    const int d = mx - mn, sum = mx + mn;
+    const std::int64_t ln = k.movedLightness[sum];
+    std::int64_t sn, sd;
+    if (d == 0) {
+        sn = std::max(k.saturation, 0);
+        sd = 100;
+    } else {
+        const int s = sum <= 255 ? sum : 510 - sum;
+        sd = 100 * s;
+        sn = k.saturation >= 0 ? 100 * d + (s - d) * k.saturation : d * (100 + k.saturation);
+    }
+    std::int64_t v[3], den;  // blue, green, red over den
+    if (sn == 0) {
+        v[0] = v[1] = v[2] = ln;
+        den = 51000;
+    } else {
+        const std::int64_t m2 = 2 * ln <= 51000 ? ln * (sd + sn) : ln * sd + 51000 * sn - ln * sn;
+        const std::int64_t m1 = 2 * ln * sd - m2;
+        const std::int64_t dh = d > 0 ? d : 1, u = 60 * dh, turn = 6 * u;
+        std::int64_t hn = mx == r   ? 60 * (g - b)
+                          : mx == g ? 2 * u + 60 * (b - r)
+                                    : 4 * u + 60 * (r - g);
+        hn += k.hue * dh;
+        if (hn < 0)
+            hn += turn;
+        else if (hn >= turn)
+            hn -= turn;
+        const std::int64_t at[3] = {hn - 2 * u, hn, hn + 2 * u};
+        for (int c = 0; c < 3; ++c) {
+            std::int64_t h = at[c];
+            if (h < 0)
+                h += turn;
+            else if (h >= turn)
+                h -= turn;
+            if (h < u)
+                v[c] = m1 * u + (m2 - m1) * h;
+            else if (h < 3 * u)
+                v[c] = m2 * u;
+            else if (h < 4 * u)
+                v[c] = m1 * u + (m2 - m1) * (4 * u - h);
+            else
+                v[c] = m1 * u;
+        }
+        den = 51000 * sd * u;  // at most 4e13, so 510 v stays far inside 64 bits
+    }
+    // Rounding v x 255 + 1/2 down: the double rule's error is below 1e-11, so only a remainder
+    // within 2^-30 of a whole number can round differently there.
+    const std::int64_t den2 = 2 * den, slack = den2 >> 30;
+    std::uint8_t out[3];
+    for (int c = 0; c < 3; ++c) {
+        const std::int64_t num = 510 * v[c] + den;
+        const std::int64_t q = num / den2, rem = num - q * den2;
+        if (rem <= slack || den2 - rem <= slack) {
+            HslPixelDouble(p, k.hue, k.saturation, k.lightness);
+            return;
+        }
+        out[c] = static_cast<std::uint8_t>(q > 255 ? 255 : q);
+    }
+    p[0] = out[0];
+    p[1] = out[1];
+    p[2] = out[2];
 }
 
 }  // namespace
@@ -89,10 +178,15 @@ DibPtr AdjustDIBBrightAndConstract(const std::uint8_t* dib, int brightness, int 
                                    ProgressSink* progress, int) {
     brightness = std::clamp(brightness, -255, 255);
     contrast = std::clamp(contrast, -127, 127);
-    const double factor = (128.0 + contrast) / (128.0 - contrast);
+    // (c + brightness - 128) x (128 + contrast) / (128 - contrast) + 128, rounded half up, in
+    // exact integers: floor((2n + 257d) / 2d) with n the product and d the divisor.
+    const int d = 128 - contrast;
     std::uint8_t lut[3][256];
-    for (int c = 0; c < 256; ++c)
-        lut[0][c] = lut[1][c] = lut[2][c] = Clamp((c + brightness - 128) * factor + 128);
+    for (int c = 0; c < 256; ++c) {
+        const int twice = 2 * (c + brightness - 128) * (128 + contrast) + 257 * d;
+        const int q = twice >= 0 ? twice / (2 * d) : -((-twice + 2 * d - 1) / (2 * d));
+        lut[0][c] = lut[1][c] = lut[2][c] = static_cast<std::uint8_t>(std::clamp(q, 0, 255));
+    }
     return ApplyTables(dib, lut, progress);
 }
 
@@ -118,11 +212,12 @@ DibPtr AdjustDIBHSL(const std::uint8_t* dib, int hue, int saturation, int lightn
     lightness = std::clamp(lightness, -100, 100);
     const std::int32_t w = DibWidth(dib), h = DibHeight(dib);
     std::uint8_t* bits = DibBits(out.get());
+    const HslParams params = MakeHslParams(hue, saturation, lightness);
     // Each pixel depends on itself alone, so bands of rows give the same bytes on any thread.
     ParallelRows(h, std::int64_t{w} * 16, [&](std::int32_t first, std::int32_t last) {
         std::uint8_t* p = bits + std::size_t{4} * static_cast<std::size_t>(w) * first;
         for (std::int32_t y = first; y < last; ++y) {
-            for (std::int32_t x = 0; x < w; ++x, p += 4) HslPixel(p, hue, saturation, lightness);
+            for (std::int32_t x = 0; x < w; ++x, p += 4) HslPixel(p, params);
             if (first == 0 && (y & 255) == 0) ReportProgress(progress, 100 * y / last);
         }
     });

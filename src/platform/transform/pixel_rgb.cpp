@@ -26,10 +26,12 @@ void GetPixelRGB(const std::uint8_t* row, std::int32_t x, int bitCount,
             fromTable(row[x]);
             return;
         case 16: {
+            // Five bits widen by repeating their top bits below them, so 31 becomes 255.
             const unsigned v = row[2 * x] | (unsigned{row[2 * x + 1]} << 8);
-            blue = static_cast<std::uint8_t>((v & 0x1Fu) << 3);
-            green = static_cast<std::uint8_t>(((v >> 5) & 0x1Fu) << 3);
-            red = static_cast<std::uint8_t>(((v >> 10) & 0x1Fu) << 3);
+            auto five = [](unsigned c) { return static_cast<std::uint8_t>((c << 3) | (c >> 2)); };
+            blue = five(v & 0x1Fu);
+            green = five((v >> 5) & 0x1Fu);
+            red = five((v >> 10) & 0x1Fu);
             return;
         }
         case 24:

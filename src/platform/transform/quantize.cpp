@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/transform/palette_remap.h"
 #include "platform/transform/transform.h"
 
 // libimagequant runs its loops through OpenMP, whose workers spin while they wait; on a busy
@@ -69,20 +70,25 @@ DibPtr ReduceColorQuantity(const std::uint8_t* dib, int bitCount, int maxColors,
     QuantiseOnOneThread();
     std::unique_ptr<liq_attr, LiqAttrFree> attr(liq_attr_create());
     if (!attr || liq_set_max_colors(attr.get(), maxColors) != LIQ_OK) return nullptr;
+    // Speed 8 leaves out the refinements whose cost is five times the rest of the palette
+    // search; the dithered results measure as close to the original as with them.
+    liq_set_speed(attr.get(), 8);
     std::unique_ptr<liq_image, LiqImageFree> image(
         liq_image_create_rgba(attr.get(), rgba.data(), w, h, 0));
     if (!image) return nullptr;
     liq_result* raw = nullptr;
     if (liq_image_quantize(image.get(), attr.get(), &raw) != LIQ_OK || !raw) return nullptr;
     std::unique_ptr<liq_result, LiqResultFree> result(raw);
-    liq_set_dithering_level(result.get(), 1.0f);
-    std::vector<std::uint8_t> indices(static_cast<std::size_t>(w) * h);
-    if (liq_write_remapped_image(result.get(), image.get(), indices.data(), indices.size()) !=
-        LIQ_OK)
-        return nullptr;
     const liq_palette* palette = liq_get_palette(result.get());
     if (!palette || palette->count == 0 || palette->count > static_cast<unsigned>(limit))
         return nullptr;
+    // The pixels are mapped onto the palette by our own error diffusion across the cores;
+    // libimagequant's runs on one thread and was half the time of the whole reduction.
+    PaletteColour colours[256];
+    for (unsigned i = 0; i < palette->count; ++i)
+        colours[i] = {palette->entries[i].r, palette->entries[i].g, palette->entries[i].b};
+    std::vector<std::uint8_t> indices(static_cast<std::size_t>(w) * h);
+    RemapDithered(rgba.data(), w, h, colours, static_cast<int>(palette->count), indices.data());
     ReportProgress(progress, 90);
 
     DibPtr out = CreateDib(w, h, bitCount, static_cast<int>(palette->count));

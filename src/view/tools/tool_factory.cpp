@@ -1,14 +1,17 @@
 #include "view/tools/tool_factory.h"
 
 #include "view/tools/default_tool.h"
+#include "view/tools/drag_shape_tool.h"
+#include "view/tools/ellipse_select_tool.h"
 #include "view/tools/eraser_tool.h"
 #include "view/tools/flood_fill_tool.h"
-#include "view/tools/pencil_tool.h"
-#include "view/tools/pick_color_tool.h"
-#include "view/tools/ellipse_select_tool.h"
 #include "view/tools/lasso_select_tool.h"
 #include "view/tools/magic_wand_tool.h"
+#include "view/tools/pencil_tool.h"
+#include "view/tools/pick_color_tool.h"
+#include "view/tools/polygon_shape_tool.h"
 #include "view/tools/rect_select_tool.h"
+#include "view/tools/text_tool.h"
 
 namespace mirabel {
 
@@ -32,6 +35,14 @@ std::unique_ptr<CViewTool> CreateTool(ToolMode mode) {
             return std::make_unique<LassoSelectTool>();
         case ToolMode::MagicWand:
             return std::make_unique<MagicWandTool>();
+        case ToolMode::Text:
+            return std::make_unique<TextTool>();
+        case ToolMode::RectangleShape:
+            return std::make_unique<DragShapeTool>(ShapeKind::Rectangle);
+        case ToolMode::EllipseShape:
+            return std::make_unique<DragShapeTool>(ShapeKind::Ellipse);
+        case ToolMode::PolygonShape:
+            return std::make_unique<PolygonShapeTool>();
         default:
             return nullptr;
     }

@@ -16,7 +16,7 @@ using test::TempDir;
 
 DibPtr LoadByExtension(const std::string& name, const std::vector<std::uint8_t>& b) {
     const std::string ext = UpperExtension(name);
-    if (ext == "BMP") return LoadBmpMemory(b.data(), b.size());
+    if (ext == "BMP" || ext == "DIB") return LoadBmpMemory(b.data(), b.size());
     if (ext == "PCX") return LoadPcxMemory(b.data(), b.size());
     if (ext == "TGA") return LoadTgaMemory(b.data(), b.size());
     if (ext == "PNG") return LoadPngMemory(b.data(), b.size());
@@ -70,7 +70,9 @@ TEST_F(CodecInterop, ReadsEveryVariantOtherProgramsWrite) {
 TEST_F(CodecInterop, TransparencyComesBackAsThirtyTwoBits) {
     for (const char* name :
          {"pil_rgba.png", "pil_trns.png", "pil_greyalpha.png", "pil_rgba.tif", "pil_greyalpha.tif",
-          "im_assoc.tif", "pil_32.tga", "im_v5_32.bmp", "py_v4_32.bmp"}) {
+          "im_assoc.tif", "im_tiled_planar_alpha.tif", "im_assoc16.tif", "pil_32.tga",
+          "pil_greyalpha.tga", "pil_rle_greyalpha_top.tga", "im_v5_32.bmp", "py_v4_32.bmp",
+          "im_rgba.psd", "py_greyalpha.psd"}) {
         SCOPED_TRACE(name);
         const auto bytes = test::ReadBytes(dir_->File(name));
         DibPtr dib = LoadByExtension(name, bytes);
@@ -83,10 +85,10 @@ TEST_F(CodecInterop, KeepsTheFileDepthOtherwise) {
     const std::pair<const char*, int> cases[] = {
         {"pil_1.bmp", 1},    {"im_4.bmp", 4},     {"py_rle4.bmp", 4},  {"im_rle8.bmp", 8},
         {"pil_24.bmp", 24},  {"im_555.bmp", 16},  {"pil_1.pcx", 1},    {"py_4plane.pcx", 4},
-        {"pil_8.pcx", 8},    {"pil_24.pcx", 24},  {"pil_8pal.tga", 8}, {"im_16.tga", 16},
-        {"pil_24.tga", 24},  {"pil_8pal.png", 8}, {"pil_rgb.png", 24}, {"pil_grey.jpg", 8},
-        {"pil_rgb.jpg", 24}, {"pil_pal.tif", 8},  {"pil_g4.tif", 1},   {"im_rgb.psd", 24},
-        {"im_grey.psd", 8},
+        {"py_4bpp.pcx", 4},  {"pil_8.pcx", 8},    {"pil_24.pcx", 24},  {"pil_8pal.tga", 8},
+        {"im_16.tga", 16},   {"pil_24.tga", 24},  {"pil_8pal.png", 8}, {"pil_rgb.png", 24},
+        {"pil_grey.jpg", 8}, {"pil_rgb.jpg", 24}, {"pil_pal.tif", 8},  {"pil_g4.tif", 1},
+        {"im_rgb.psd", 24},  {"im_grey.psd", 8},
     };
     for (const auto& [name, bits] : cases) {
         SCOPED_TRACE(name);

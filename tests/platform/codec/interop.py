@@ -68,6 +68,18 @@ def bmp_v4_32(img):
     return bmp_file(header, b"", rows)
 
 
+def bmp_last_row_unpadded(img):
+    """24 bits, bottom-up, the file ending right after the last row's pixels (no padding)."""
+    w, h = img.size
+    stride = (w * 3 + 3) & ~3
+    assert stride > w * 3
+    rows = b"".join(img.crop((0, y, w, y + 1)).tobytes("raw", "BGR").ljust(stride, b"\0")
+                    for y in range(h - 1, -1, -1))
+    rows = rows[:len(rows) - (stride - w * 3)]
+    header = struct.pack("<IiiHHIIiiII", 40, w, h, 1, 24, 0, len(rows), 2835, 2835, 0, 0)
+    return bmp_file(header, b"", rows)
+
+
 def bmp_topdown_24(img):
     w, h = img.size
     stride = (w * 3 + 3) & ~3
@@ -146,6 +158,45 @@ def pcx_4plane(img):
                 else:
                     data.append(b)
     return header + bytes(data)
+
+
+def pcx_4bpp_packed(img, rle=True):
+    """16 colours as one plane of 4-bit pixels (two a byte, high nibble first), palette in the
+    header; run-length encoded with runs, or raw."""
+    w, h = img.size
+    px = img.load()
+    bpl = ((w + 1) // 2 + 1) & ~1
+    p = img.getpalette()[:48]
+    p += [0] * (48 - len(p))
+    header = struct.pack("<BBBBHHHHHH", 10, 5, 1 if rle else 0, 4, 0, 0, w - 1, h - 1, 72, 72)
+    header += bytes(p) + b"\0" + struct.pack("<BHH", 1, bpl, 1)
+    header = header.ljust(128, b"\0")
+    data = bytearray()
+    for y in range(h):
+        line = bytearray(bpl)
+        for x in range(w):
+            line[x >> 1] |= px[x, y] << (0 if x & 1 else 4)
+        i = 0
+        while i < len(line):
+            run = 1
+            while rle and i + run < len(line) and run < 63 and line[i + run] == line[i]:
+                run += 1
+            if rle and (run > 1 or line[i] >= 0xC0):
+                data += bytes((0xC0 | run, line[i]))
+            else:
+                data.append(line[i])
+            i += run
+    return header + bytes(data)
+
+
+def psd_raw(img):
+    """A PSD without layers whose merged image is stored raw, one plane per channel."""
+    w, h = img.size
+    planes = img.split()
+    mode = 1 if img.mode in ("L", "LA") else 3
+    header = b"8BPS" + struct.pack(">H6xHIIHH", 1, len(planes), h, w, 8, mode)
+    return header + struct.pack(">III", 0, 0, 0) + struct.pack(">H", 0) + b"".join(
+        p.tobytes() for p in planes)
 
 
 def bgr555(px):
@@ -230,6 +281,9 @@ def make(out):
     handmade("py_topdown_24.bmp", bmp_topdown_24(rgb), rgb)
     handmade("py_rle4.bmp", bmp_rle4(pal16), pal16)
     handmade("py_core_8.bmp", bmp_core_8(pal), pal)
+    handmade("py_nopad_24.bmp", bmp_last_row_unpadded(rgb), rgb)
+    im("im_24.dib", [src_png, "-type", "truecolor"], prefix="DIB:")
+    im("im_8.dib", [src_png, "-colors", "200", "-type", "palette"], prefix="DIB:")
     im("im_565.bmp", [src_png, "-define", "bmp:subtype=RGB565"], tol=8, prefix="BMP:")
     im("im_555.bmp", [src_png, "-define", "bmp:subtype=RGB555"], tol=8, prefix="BMP:")
     # PCX
@@ -239,6 +293,8 @@ def make(out):
     pil("pil_24.pcx", rgb)
     im("im_8.pcx", [src_png, "-colors", "16", "-type", "palette"])
     handmade("py_4plane.pcx", pcx_4plane(pal16), pal16)
+    handmade("py_4bpp.pcx", pcx_4bpp_packed(pal16), pal16)
+    handmade("py_4bpp_raw.pcx", pcx_4bpp_packed(pal16, rle=False), pal16)
     # TGA
     pil("pil_8grey.tga", grey)
     pil("pil_8pal.tga", pal)
@@ -249,6 +305,8 @@ def make(out):
     pil("pil_rle8grey.tga", grey, compression="tga_rle")
     pil("pil_rle8pal.tga", pal, compression="tga_rle")
     pil("pil_top24.tga", rgb, orientation=1)
+    pil("pil_greyalpha.tga", alpha.convert("LA"))
+    pil("pil_rle_greyalpha_top.tga", alpha.convert("LA"), compression="tga_rle", orientation=1)
     im("im_16.tga", [src_png, "-depth", "5", "-define", "tga:bits-per-pixel=16"], tol=8)
     im("im_rle24.tga", [src_png, "-compress", "RLE"])
     handmade("py_15_rtl.tga", tga_15_right_to_left(rgb), rgb, tol=8)
@@ -286,9 +344,24 @@ def make(out):
     im("im_tiled.tif", [src_png, "-define", "tiff:tile-geometry=16x16", "-compress", "zip"])
     im("im_assoc.tif", [src_alpha, "-define", "tiff:alpha=associated"], tol=2)
     im("im_16bit.tif", [src_png, "-depth", "16"], tol=1)
+    # Read sample by sample: exact colour under unassociated alpha in planar tiles, 16-bit
+    # associated alpha, the orientation tag, 12-bit samples and 16-bit CMYK.
+    for name, img, args, tol in (
+            ("im_tiled_planar_alpha.tif", alpha,
+             ["-define", "tiff:tile-geometry=16x16", "-interlace", "plane",
+              "-define", "tiff:alpha=unassociated"], 0),
+            ("im_assoc16.tif", alpha, ["-depth", "16", "-define", "tiff:alpha=associated"], 1),
+            ("im_orient6.tif", rgb.transpose(Image.ROTATE_270), ["-orient", "RightTop"], 0),
+            ("im_12bit.tif", rgb, ["-depth", "12"], 1),
+            ("im_cmyk16.tif", rgb, ["-colorspace", "CMYK", "-depth", "16"], 1)):
+        im(name, [src_alpha if img is alpha else src_png] + args, tol=tol)
+        refs[name] = img
     # PSD composite
     im("im_rgb.psd", [src_png])
     im("im_grey.psd", [src_png, "-colorspace", "gray"])
+    im("im_rgba.psd", [src_alpha])
+    grey_alpha = alpha.convert("LA")
+    handmade("py_greyalpha.psd", psd_raw(grey_alpha), grey_alpha)
 
     # Progressive JPEG with its last scan repeated: a few repeats decode, hundreds are refused.
     buf = io.BytesIO()

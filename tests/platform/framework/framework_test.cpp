@@ -2,9 +2,11 @@
 #include <QApplication>
 #include <QMdiArea>
 #include <QMenu>
+#include <QMessageBox>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -59,6 +61,32 @@ TEST(CommandTableTest, UpdateRulesEnableCheckAndRelabel) {
     table.UpdateAll();
     EXPECT_FALSE(action->isEnabled());
     EXPECT_FALSE(table.HasHandler(100));
+}
+
+TEST(CommandTableTest, ACommandThatRunsOutOfMemoryEndsWithAMessage) {
+    CommandTable table;
+    int runs = 0;
+    table.Register(7, [&] {
+        ++runs;
+        throw std::bad_alloc();
+    });
+    QSignalSpy executed(&table, &CommandTable::commandExecuted);
+    QString shown;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(box);
+        shown = box->text();
+        box->accept();
+    });
+    table.Action(7)->trigger();
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(shown, QString::fromLatin1(kOutOfMemoryText));
+    EXPECT_EQ(executed.count(), 0);
+    // The table, and the program, go on.
+    table.Register(7, [&] { ++runs; });
+    table.Action(7)->trigger();
+    EXPECT_EQ(runs, 2);
+    EXPECT_EQ(executed.count(), 1);
 }
 
 TEST(CommandTableTest, RulesRunBeforeMenuShows) {
