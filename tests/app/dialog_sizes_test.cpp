@@ -52,6 +52,9 @@
 #include "shell/about_dialog.h"
 #include "shell/preferences_dialog.h"
 #include "support/fake_document_ui.h"
+#include "view/tools/add_text_dialog.h"
+#include "view/tools/banner_choice.h"
+#include "view/tools/fill_banner_dialog.h"
 
 namespace mirabel {
 namespace {
@@ -115,6 +118,8 @@ std::vector<DialogCase> Dialogs() {
         {"Adjust HSL", [](Fixture& f) { return Make<CAdjustHSLDialog>(f.doc, &f.mainWindow); }},
         {"Rotate",
          [](Fixture& f) { return Make<CRotateDialog>(f.doc, &f.mainWindow, Rotate::Custom); }},
+        {"Add Text", [](Fixture&) { return Make<CAddTextDialog>(BannerChoice{}); }},
+        {"Fill Banner", [](Fixture&) { return Make<CFillBannerDialog>(BannerFill{}); }},
         {"Open",
          [](Fixture& f) {
              return Make<CBrowseImageDialog>(f.env.settings, QStringLiteral("Open"),
@@ -164,8 +169,12 @@ std::vector<DialogCase> Dialogs() {
 
 // A control that shows text or a value, and so must not be smaller than it asks to be.
 bool MustFit(const QWidget* w) {
+    // Cells and editors of lists, and the text field inside a drop-down or spin: their
+    // container is what is checked.
     for (const QWidget* p = w->parentWidget(); p; p = p->parentWidget())
-        if (qobject_cast<const QAbstractItemView*>(p)) return false;  // cells and editors
+        if (qobject_cast<const QAbstractItemView*>(p) || qobject_cast<const QComboBox*>(p) ||
+            qobject_cast<const QAbstractSpinBox*>(p))
+            return false;
     return qobject_cast<const QLabel*>(w) || qobject_cast<const QAbstractButton*>(w) ||
            qobject_cast<const QLineEdit*>(w) || qobject_cast<const QAbstractSpinBox*>(w) ||
            qobject_cast<const QComboBox*>(w) || qobject_cast<const QGroupBox*>(w) ||
