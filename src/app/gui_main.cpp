@@ -15,6 +15,7 @@
 
 #include "app/document_kind.h"
 #include "app/mirabel_app.h"
+#include "controls/dialog_fit.h"
 #include "dispatch/format_rows.h"
 #include "formats/dialogs/psd_open_fashion_dialog.h"
 #include "platform/framework/command_table.h"
@@ -80,6 +81,7 @@ int RunGui(int argc, char** argv) {
     GuardedApplication app(argc, argv);
     NameApplication();
     QApplication::setWindowIcon(AppIcon());
+    InstallDialogFitting(&app);
 
     const QString data = FindDataDir(QApplication::applicationDirPath());
     // A settings file that is not a regular file (a FIFO would hang the start) is left alone.
