@@ -70,8 +70,8 @@ void BM_BannerColoured20Lines48pt(benchmark::State& state) {
     choice.gradient1 = 0x0000FF;
     choice.gradient2 = 0xFF8000;
     for (auto _ : state) {
-        DibPtr image = BuildBannerImage(runs, choice);
-        benchmark::DoNotOptimize(image.get());
+        BannerImage banner = BuildBannerImage(runs, choice);
+        benchmark::DoNotOptimize(banner.image.get());
     }
 }
 
@@ -126,9 +126,12 @@ void BM_LivePreviewKeystroke200(benchmark::State& state) {
     start.gradient2 = 0xFF0000;
     CAddTextDialog dialog(start);
     dialog.SetPreviewSink([&](const std::vector<TextRun>* runs, const BannerChoice& choice) {
-        DibPtr next = runs ? BuildBannerImage(*runs, choice) : DibPtr();
-        view.SetFloatingImage({nullptr, next.get(), {20, 20}, std::uint8_t(choice.transparency)});
-        shown = std::move(next);
+        BannerImage next = runs ? BuildBannerImage(*runs, choice) : BannerImage{};
+        view.SetFloatingImage({nullptr,
+                               next.image.get(),
+                               {20 - next.origin.x, 20 - next.origin.y},
+                               std::uint8_t(choice.transparency)});
+        shown = std::move(next.image);
         view.viewport()->repaint();
     });
     dialog.show();

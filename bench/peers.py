@@ -7,7 +7,11 @@ start of the process to its exit (start-up included), and its peak resident memo
 kernel's own figure for the finished child. The table prints the median of each and the ratios of
 our median to each peer's.
 
-    bench/peers.py --mirabel build-bench/mirabel [--rounds 7] [--work DIR] [--tasks a,b]
+    bench/peers.py --mirabel build-bench/mirabel [--before OLD] [--rounds 7] [--work DIR]
+                   [--tasks a,b]
+
+--before runs a second build of ours (an older one) in the same rounds, for before-and-after
+figures measured against the same peers.
 
 The inputs are generated once into the work folder (a 4000 x 3000 photo-like picture from
 ImageMagick's plasma, its BMP and PPM copies, a 30-frame GIF, an 8 x 8 BMP). vips reads and
@@ -142,6 +146,7 @@ def main():
     ap.add_argument("--rounds", type=int, default=7)
     ap.add_argument("--work", default=os.path.join(tempfile.gettempdir(), "mirabel-peers"))
     ap.add_argument("--tasks", default="", help="comma-separated task names (default all)")
+    ap.add_argument("--before", default="", help="an older build of ours, run in the same rounds")
     a = ap.parse_args()
     os.makedirs(a.work, exist_ok=True)
     have_vips = shutil.which(VIPS) is not None
@@ -149,11 +154,16 @@ def main():
     out = tempfile.mkdtemp(prefix="out-", dir=a.work)
     wanted = set(filter(None, a.tasks.split(",")))
     chosen = [t for t in tasks(os.path.abspath(a.mirabel), p, out) if not wanted or t[0] in wanted]
-    tools = ["ours", "im", "vips"]
+    if a.before:
+        old = {t[0]: t[1] for t in tasks(os.path.abspath(a.before), p, out)}
+        chosen = [t + (old[t[0]],) for t in chosen]
+    else:
+        chosen = [t + (None,) for t in chosen]
+    tools = ["ours", "im", "vips", "before"]
     times = {t[0]: {k: [] for k in tools} for t in chosen}
     peaks = {t[0]: {k: [] for k in tools} for t in chosen}
     sizes = {t[0]: {} for t in chosen}
-    order = list(range(3))
+    order = list(range(4))
     try:
         measure(a.rounds, chosen, have_vips, tools, times, peaks, sizes, order)
     finally:
@@ -163,8 +173,8 @@ def main():
 
 def measure(rounds, chosen, have_vips, tools, times, peaks, sizes, order):
     for r in range(rounds + 1):  # round 0 warms the caches and is not counted
-        for name, ours, im, vips, _ in chosen:
-            cmds = [ours, im, vips if have_vips else None]
+        for name, ours, im, vips, _, before in chosen:
+            cmds = [ours, im, vips if have_vips else None, before]
             random.shuffle(order)
             for i in order:
                 if cmds[i] is None:
@@ -182,33 +192,39 @@ def report(rounds, chosen, tools, times, peaks, sizes):
     def med(v):
         return statistics.median(v) if v else None
 
+    with_before = any(t[5] for t in chosen)
     print("Whole processes, median of %d rounds; ms = wall milliseconds, MB = peak resident "
           "megabytes, x = ours / peer, B = output bytes of lossless tasks" % rounds)
-    head = "%-20s %9s %9s %9s %7s %7s %7s %7s %7s %10s %10s %10s" % (
-        "task", "ours ms", "IM ms", "vips ms", "x IM", "x vips", "ours MB", "IM MB", "vips MB",
-        "ours B", "IM B", "vips B")
+    cols = [("ours ms", 9), ("IM ms", 9), ("vips ms", 9), ("x IM", 6), ("x vips", 6),
+            ("ours MB", 7), ("IM MB", 7), ("vips MB", 7), ("ours B", 10), ("IM B", 10),
+            ("vips B", 10)]
+    if with_before:
+        cols += [("before ms", 9), ("before x IM", 11), ("before MB", 9)]
+    head = "%-20s " % "task" + " ".join("%*s" % (w, n) for n, w in cols)
     print(head)
     print("-" * len(head))
-    for name, _, _, _, lossless in chosen:
+    for name, _, _, _, lossless, _ in chosen:
         t = {k: med(times[name][k]) for k in tools}
         m = {k: med(peaks[name][k]) for k in tools}
 
-        def ms(k):
-            return "%9.1f" % (t[k] * 1000) if t[k] else "%9s" % "-"
+        def ms(k, w=9):
+            return "%*.1f" % (w, t[k] * 1000) if t[k] else "%*s" % (w, "-")
 
-        def ratio(k):
-            return "%7.2f" % (t["ours"] / t[k]) if t[k] and t["ours"] else "%7s" % "-"
+        def ratio(k, of="ours", w=6):
+            return "%*.2f" % (w, t[of] / t[k]) if t[k] and t[of] else "%*s" % (w, "-")
 
-        def mb(k):
-            return "%7.1f" % (m[k] / 1024) if m[k] else "%7s" % "-"
+        def mb(k, w=7):
+            return "%*.1f" % (w, m[k] / 1024) if m[k] else "%*s" % (w, "-")
 
         def size(k):
             s = sizes[name].get(k)
             return "%10d" % s if s and lossless else "%10s" % "-"
 
-        print("%-20s %s %s %s %s %s %s %s %s %s %s %s" % (
-            name, ms("ours"), ms("im"), ms("vips"), ratio("im"), ratio("vips"), mb("ours"),
-            mb("im"), mb("vips"), size("ours"), size("im"), size("vips")))
+        row = [ms("ours"), ms("im"), ms("vips"), ratio("im"), ratio("vips"), mb("ours"), mb("im"),
+               mb("vips"), size("ours"), size("im"), size("vips")]
+        if with_before:
+            row += [ms("before"), ratio("im", "before", 11), mb("before", 9)]
+        print("%-20s " % name + " ".join(row))
 
 
 if __name__ == "__main__":

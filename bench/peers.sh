@@ -4,7 +4,8 @@
 # median times, their ratios and the peak memory of every task.
 #   bench/peers.sh [ROUNDS] [TASK,TASK...]
 # Installs the peers (bench/peers-packages.txt) and builds the program optimised in build-bench/
-# first; MIRABEL=path uses that program instead, MIRABEL_PEERS_WORK=dir keeps the generated
+# first; MIRABEL=path uses that program instead, MIRABEL_BEFORE=path also runs an older build in
+# the same rounds (before-and-after figures), MIRABEL_PEERS_WORK=dir keeps the generated
 # inputs somewhere else than the system's temporary folder.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -27,6 +28,7 @@ if [ -z "${MIRABEL:-}" ]; then
   MIRABEL="$root/build-bench/mirabel"
 fi
 args=(--mirabel "$MIRABEL" --rounds "${1:-7}")
+[ -n "${MIRABEL_BEFORE:-}" ] && args+=(--before "$MIRABEL_BEFORE")
 [ -n "${2:-}" ] && args+=(--tasks "$2")
 [ -n "${MIRABEL_PEERS_WORK:-}" ] && args+=(--work "$MIRABEL_PEERS_WORK")
 exec /usr/bin/python3 "$root/bench/peers.py" "${args[@]}"

@@ -6,7 +6,11 @@
 #include <QSettings>
 #include <QTimer>
 
+#include <cstdio>
+#include <memory>
 #include <new>
+#include <optional>
+#include <string>
 
 #include "app/document_kind.h"
 #include "app/mirabel_app.h"
@@ -73,11 +77,16 @@ int RunGui(int argc, char** argv) {
     QApplication::setWindowIcon(AppIcon());
 
     const QString data = FindDataDir(QApplication::applicationDirPath());
-    QSettingsProfileStore profile;
-    QSettings frameSettings;
+    // A settings file that is not a regular file (a FIFO would hang the start) is left alone.
+    std::string problem;
+    const std::unique_ptr<ProfileStore> profile = OpenProfileStore(problem);
+    if (!problem.empty())
+        std::fprintf(stderr, "mirabel: %s; starting with the default settings\n", problem.c_str());
+    std::optional<QSettings> frameSettings;
+    if (problem.empty()) frameSettings.emplace();
     AppEnvironment env;
-    env.profile = &profile;
-    env.frameSettings = &frameSettings;
+    env.profile = profile.get();
+    env.frameSettings = frameSettings ? &*frameSettings : nullptr;
     if (!data.isEmpty()) {
         env.helpFile = QDir(data).filePath(QStringLiteral("help/index.html"));
         env.linksFile = QDir(data).filePath(QStringLiteral("about-links.ini"));

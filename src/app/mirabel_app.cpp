@@ -6,6 +6,8 @@
 #include <QScreen>
 #include <QSettings>
 
+#include <cstdio>
+
 #include "controls/color_button.h"
 #include "formats/dialogs/browse_image_dialog.h"
 #include "platform/framework/command_ids.h"
@@ -16,8 +18,8 @@
 #include "shell/layout_page.h"
 #include "shell/main_frame.h"
 #include "shell/preferences_dialog.h"
-#include "shell/tool_pages.h"
 #include "shell/selection_page.h"
+#include "shell/tool_pages.h"
 #include "view/options_page.h"
 
 namespace mirabel {
@@ -95,9 +97,26 @@ void CMirabelApp::ExitInstance() {
         settings_.PaintBackgndColor = frame_->backColorButton()->colorRef();
         if (env_.frameSettings) frame_->recentFiles().Save(*env_.frameSettings);
     }
-    if (env_.frameSettings) env_.frameSettings->sync();
-    if (env_.profile) SaveSettings(*env_.profile, settings_);
+    bool written = true;
+    if (env_.frameSettings) {
+        env_.frameSettings->sync();
+        written = env_.frameSettings->status() == QSettings::NoError;
+    }
+    if (env_.profile) written = SaveSettings(*env_.profile, settings_) && written;
     saved_ = true;
+    if (!written) ReportUnsavedSettings();
+}
+
+void CMirabelApp::ReportUnsavedSettings() {
+    // Said once, at the one moment the settings are written: on standard error for the record,
+    // and in a message for the user, who would otherwise find them lost at the next start.
+    const QString file = env_.frameSettings ? env_.frameSettings->fileName() : QString();
+    std::fprintf(stderr, "mirabel: the settings could not be saved%s\n",
+                 file.isEmpty() ? "" : (" to " + file.toStdString()).c_str());
+    if (qobject_cast<QApplication*>(QCoreApplication::instance()))
+        AppMessageBox(QStringLiteral("The settings could not be saved."), QStringLiteral("Error"),
+                      MessageIcon::Warning, MessageButtons::Ok, nullptr,
+                      file.isEmpty() ? QString() : QStringLiteral("Cannot write %1.").arg(file));
 }
 
 void CMirabelApp::RegisterCommands() {

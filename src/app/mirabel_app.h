@@ -66,6 +66,7 @@ public:
 
 private:
     void RegisterCommands();
+    void ReportUnsavedSettings();
 
     AppEnvironment env_;
     AppSettings settings_;
@@ -74,6 +75,7 @@ private:
     std::unique_ptr<CDocTemplate> template_;
     QPointer<CMainFrame> frame_;
     std::unique_ptr<QPrinter> printer_;
+
     bool loaded_ = false;
     bool saved_ = false;
 };

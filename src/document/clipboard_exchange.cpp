@@ -5,6 +5,7 @@
 #include <QMimeData>
 
 #include <cstring>
+#include <new>
 
 #include "document/mirabel_doc.h"
 #include "model/naming.h"
@@ -29,8 +30,11 @@ bool ClipboardOffersPicture() {
 DibPtr ReadClipboardDib(const QImage& image) {
     if (image.isNull()) return nullptr;
     const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+    // A picture on the clipboard that memory cannot hold fails the paste with the
+    // out-of-memory message instead of pasting nothing without a word.
+    if (rgb.isNull()) throw std::bad_alloc();
     DibPtr dib = CreateDib(rgb.width(), rgb.height(), 32, 0);
-    if (!dib) return nullptr;
+    if (!dib) throw std::bad_alloc();
     const Dib32View view = View32(dib.get());
     for (int y = 0; y < rgb.height(); ++y) {
         const auto* in = reinterpret_cast<const std::uint32_t*>(rgb.constScanLine(y));
@@ -49,6 +53,7 @@ std::vector<ClipboardItem> TakeClipboardItems() {
         ClipboardRead read =
             ReadClipboardPictures(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
                                   static_cast<std::size_t>(bytes.size()));
+        if (!read.ok && read.reason.ends_with("out of memory")) throw std::bad_alloc();
         return read.ok ? std::move(read.items) : std::vector<ClipboardItem>{};
     }
     if (data->hasImage()) {

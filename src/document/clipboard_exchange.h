@@ -24,11 +24,13 @@ void PutOnClipboard(const std::vector<ClipboardPiece>& pieces);
 bool ClipboardOffersPicture();
 
 // An image from another program as a 32-bit block, fully opaque (those programs leave the
-// fourth byte undefined); null for a null image.
+// fourth byte undefined); null for a null image. Throws std::bad_alloc when memory cannot hold
+// it, which the Edit commands report.
 DibPtr ReadClipboardDib(const QImage& image);
 
 // What Paste takes: the private block's items when it is there (none when it is malformed),
-// else the clipboard's image as one item with transparency 0, else none.
+// else the clipboard's image as one item with transparency 0, else none. Throws std::bad_alloc
+// when memory cannot hold the pictures.
 std::vector<ClipboardItem> TakeClipboardItems();
 
 // Adds the items to the document as new selected objects at (0, 0), named by the counter:

@@ -2,11 +2,16 @@
 
 #include <QFileInfo>
 
+#include <new>
+#include <utility>
+#include <vector>
+
 #include "dispatch/dispatch.h"
 #include "document/doc_ui.h"
 #include "effects/kernels.h"
 #include "formats/native_format.h"
 #include "model/composite.h"
+#include "platform/framework/command_table.h"
 #include "platform/settings/settings.h"
 #include "undo/list_actions.h"
 #include "undo/view_actions.h"
@@ -238,19 +243,39 @@ bool CMirabelDoc::CheckObjectCommand() {
 
 void CMirabelDoc::ApplyPixelKernel(PixelKind kind, Kernel kernel) {
     if (!CheckObjectCommand()) return;
+    // Every result is made before any object changes, so that running out of memory leaves
+    // the picture as it was and says so, instead of changing some of the objects.
+    std::vector<std::pair<RefPtr<CImageObject>, DibPtr>> results;
+    bool complete = true;
+    try {
+        for (const RefPtr<CImageObject>& object : objects) {
+            if (!object->Visible() || !object->Selected()) continue;
+            CPixelBuffer* buffer = object->Buffer();
+            if (!buffer->Dib()) continue;
+            DibPtr result = kernel(buffer->Dib());
+            if (!result) {
+                complete = false;
+                break;
+            }
+            results.emplace_back(object, std::move(result));
+        }
+    } catch (const std::bad_alloc&) {
+        complete = false;
+    }
+    if (!complete) {
+        results.clear();
+        ShowError(QString::fromLatin1(kOutOfMemoryText));
+        return;
+    }
+    if (results.empty()) return;
     auto action = std::make_unique<CPixelAction>(kind);
     std::vector<Rect> changed;
-    for (const RefPtr<CImageObject>& object : objects) {
-        if (!object->Visible() || !object->Selected()) continue;
+    changed.reserve(results.size());
+    for (auto& [object, result] : results) {
         CPixelBuffer* buffer = object->Buffer();
-        if (!buffer->Dib()) continue;
-        DibPtr result = kernel(buffer->Dib());
-        // Out of memory ends the command here; what was changed so far stays undoable.
-        if (!result) break;
         action->RecordImage(buffer, buffer->SetDib(std::move(result)));
         changed.push_back(object->GetRect());
     }
-    if (action->Count() == 0) return;
     RecordAction(std::move(action));
     for (const Rect& r : changed) InvalidateCanvasRect(r);
     RefreshObjectsPanel();

@@ -19,6 +19,14 @@ void Inform(CMirabelDoc& doc, const char* text) {
         ui->MessageBox(text, "", MessageIcon::Information, MessageButtons::Ok);
 }
 
+// A block that could not be made: the command ends with the out-of-memory message, having
+// changed nothing.
+bool OutOfMemory(CMirabelDoc& doc) {
+    if (DocumentUi* ui = doc.context().ui)
+        ui->MessageBox(kOutOfMemoryText, "Error", MessageIcon::Error, MessageButtons::Ok);
+    return false;
+}
+
 std::string NextName(CMirabelDoc& doc) {
     ObjectNamer* namer = doc.context().namer;
     return namer ? namer->NextObjectName() : std::string();
@@ -58,7 +66,7 @@ int CountPanelSelected(CMirabelDoc& doc) {
 
 bool NewObject(CMirabelDoc& doc) {
     DibPtr dib = CreateTransparentDib(doc.canvasWidth, doc.canvasHeight);
-    if (!dib) return false;
+    if (!dib) return OutOfMemory(doc);
     auto action = std::make_unique<CObjectListAction>(ObjectListKind::NewObject);
     action->Snapshot(doc.objects);
     doc.ClearSelection();
@@ -78,7 +86,7 @@ bool DuplicateObjects(CMirabelDoc& doc) {
         DibPtr pixels = source->Buffer() && source->Buffer()->Dib()
                             ? CopyDib(source->Buffer()->Dib())
                             : DibPtr();
-        if (source->Buffer() && source->Buffer()->Dib() && !pixels) return false;
+        if (source->Buffer() && source->Buffer()->Dib() && !pixels) return OutOfMemory(doc);
         RefPtr<CImageObject> copy = MakeObject(std::move(pixels), {}, source->Position());
         copy->SetLocked(source->Locked());
         copy->SetFallbackSize(source->FallbackSize().width, source->FallbackSize().height);
@@ -113,7 +121,14 @@ bool DeleteObjects(CMirabelDoc& doc) {
 }
 
 bool TrimObjects(CMirabelDoc& doc) {
-    auto action = std::make_unique<CImageReplaceAction>(ImageReplaceKind::TrimObjects);
+    // Every cropped block is made before any object changes, so that running out of memory
+    // leaves the picture as it was.
+    struct Trim {
+        CImageObject* object;
+        DibPtr cropped;
+        Margins margins;
+    };
+    std::vector<Trim> trims;
     bool handled = false;
     for (const auto& o : doc.objects) {
         CPixelBuffer* buffer = o->Buffer();
@@ -126,16 +141,20 @@ bool TrimObjects(CMirabelDoc& doc) {
         }
         if (m == Margins{}) continue;
         DibPtr cropped = CropDib(buffer->Dib(), m.left, m.top, m.right, m.bottom);
-        // Out of memory ends the command here; what was trimmed so far stays undoable.
-        if (!cropped) break;
-        action->RecordImage(buffer, buffer->SetDib(std::move(cropped)));
-        action->RecordPosition(o.get(), o->Position());
-        o->SetPosition(o->X() + m.left, o->Y() + m.top);
+        if (!cropped) return OutOfMemory(doc);
+        trims.push_back({o.get(), std::move(cropped), m});
         handled = true;
     }
     if (!handled) {
         Inform(doc, "Selected object(s) has/have no excess transparent border!");
         return false;
+    }
+    auto action = std::make_unique<CImageReplaceAction>(ImageReplaceKind::TrimObjects);
+    for (Trim& t : trims) {
+        CPixelBuffer* buffer = t.object->Buffer();
+        action->RecordImage(buffer, buffer->SetDib(std::move(t.cropped)));
+        action->RecordPosition(t.object, t.object->Position());
+        t.object->SetPosition(t.object->X() + t.margins.left, t.object->Y() + t.margins.top);
     }
     doc.RecordAction(std::move(action));
     doc.RefreshObjectsPanel();
@@ -155,7 +174,7 @@ bool CombineObjects(CMirabelDoc& doc) {
         merged = first ? MergeTwo(dib, o->Position(), o->Transparency(), dib, o->Position(), 255)
                        : MergeTwo(merged.dib.get(), merged.position, 0, dib, o->Position(),
                                   o->Transparency());
-        if (!merged.dib) return false;  // out of memory: nothing changed yet
+        if (!merged.dib) return OutOfMemory(doc);  // nothing changed yet
         first = false;
     }
     if (first) {
@@ -183,7 +202,7 @@ bool CombineObjects(CMirabelDoc& doc) {
 
 bool MakeImageSingleObject(CMirabelDoc& doc) {
     DibPtr flat = doc.Flatten(doc.canvasWidth, doc.canvasHeight);
-    if (!flat) return false;
+    if (!flat) return OutOfMemory(doc);
     auto action = std::make_unique<CMakeSingleAction>();
     action->Snapshot(doc.objects);
     for (const auto& o : doc.objects) {

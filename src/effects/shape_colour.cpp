@@ -63,6 +63,18 @@ public:
         if (mode_ == 0)
             for (std::int32_t x = 0; x < w; ++x)
                 columns_.push_back(Mix(GradientFraction(w, h, 0, x, 0)));
+        if (mode_ == 2 || mode_ == 3) t_.resize(static_cast<std::size_t>(w));
+        if (mode_ == 4) {
+            // min(dx, dy) / m is dx / m where dx < dy and dy / m elsewhere: the column
+            // colours are the same in every row.
+            const double hw = fw / 2, hh = fh / 2, m = std::min(hw, hh);
+            for (std::int32_t x = 0; x < w; ++x) {
+                const double fx = x;
+                const double dx = fx <= hw ? fx : fw - fx;
+                dx_.push_back(dx);
+                columns_.push_back(Mix(dx / m));
+            }
+        }
     }
 
     void Row(std::int32_t y, std::uint32_t* out) const {
@@ -75,21 +87,20 @@ public:
                 std::fill(out, out + w_, Mix(fy / fh));
                 return;
             case 2:
-                for (std::int32_t x = 0; x < w_; ++x)
-                    out[x] = Mix(std::abs(k_ * x + fy) / s1_ / s2_);
+                for (std::int32_t x = 0; x < w_; ++x) t_[x] = std::abs(k_ * x + fy) / s1_ / s2_;
+                MixRow(out);
                 return;
             case 3:
                 for (std::int32_t x = 0; x < w_; ++x)
-                    out[x] = Mix(std::abs(k_ * x + fy - fh) / s1_ / s2_);
+                    t_[x] = std::abs(k_ * x + fy - fh) / s1_ / s2_;
+                MixRow(out);
                 return;
             default: {
                 const double hw = fw / 2, hh = fh / 2, m = std::min(hw, hh);
                 const double dy = fy <= hh ? fy : fh - fy;
-                for (std::int32_t x = 0; x < w_; ++x) {
-                    const double fx = x;
-                    const double dx = fx <= hw ? fx : fw - fx;
-                    out[x] = Mix(std::min(dx, dy) / m);
-                }
+                const std::uint32_t rowColour = Mix(dy / m);
+                for (std::int32_t x = 0; x < w_; ++x)
+                    out[x] = dx_[x] < dy ? columns_[x] : rowColour;
             }
         }
     }
@@ -102,11 +113,29 @@ private:
         return static_cast<std::uint32_t>(r << 16 | g << 8 | b);
     }
 
+    // Mix over the row's fractions in t_, in a form that vectorises: the conversion to int
+    // truncates toward zero as trunc does, and the clamps are the same.
+    void MixRow(std::uint32_t* out) const {
+        const int r1 = Channel(c_.color1, 0), g1 = Channel(c_.color1, 8),
+                  b1 = Channel(c_.color1, 16);
+        const double dr = Channel(c_.color2, 0) - r1, dg = Channel(c_.color2, 8) - g1,
+                     db = Channel(c_.color2, 16) - b1;
+        const double* t = t_.data();
+        for (std::int32_t x = 0; x < w_; ++x) {
+            const int r = std::clamp(r1 + static_cast<int>(dr * t[x]), 0, 255);
+            const int g = std::clamp(g1 + static_cast<int>(dg * t[x]), 0, 255);
+            const int b = std::clamp(b1 + static_cast<int>(db * t[x]), 0, 255);
+            out[x] = static_cast<std::uint32_t>(r << 16 | g << 8 | b);
+        }
+    }
+
     ShapeColours c_;
     std::int32_t w_, h_;
     int mode_;
     double k_ = 0, s1_ = 1, s2_ = 1;
     std::vector<std::uint32_t> columns_;
+    std::vector<double> dx_;
+    mutable std::vector<double> t_;
 };
 
 }  // namespace
@@ -158,6 +187,9 @@ DibPtr ColourClassImage(const std::uint8_t* classes, std::int32_t width, std::in
     load(0);
 
     static constexpr std::uint32_t kWeight[3][3] = {{1, 2, 1}, {2, 4, 2}, {1, 2, 1}};
+    // Per column of the padded row: the class when the three rows agree there, else 3. A pixel
+    // is uniform exactly when its column and both neighbouring columns hold its own class.
+    std::vector<std::uint8_t> columns(padded);
     for (std::int32_t y = 0; y < height; ++y) {
         load(y + 1);
         std::uint8_t* rowC[3];
@@ -175,19 +207,31 @@ DibPtr ColourClassImage(const std::uint8_t* classes, std::int32_t width, std::in
             return gradient ? rowP[row][px] : solid[c];
         };
         std::uint32_t* dst = out.Row(y);
-        for (std::int32_t x = 0; x < width; ++x) {
+        if (smooth)
+            for (std::size_t p = 0; p < padded; ++p)
+                columns[p] = rowC[0][p] == rowC[1][p] && rowC[2][p] == rowC[1][p] ? rowC[1][p] : 3;
+        for (std::int32_t x = 0; x < width;) {
             const std::size_t p = static_cast<std::size_t>(x) + 1;
             const int own = rowC[1][p];
             if (!smooth) {
                 if (own < 2) dst[x] = 0xFF000000u | colourAt(1, static_cast<std::int32_t>(p), own);
+                ++x;
                 continue;
             }
-            const bool uniform = rowC[0][p - 1] == own && rowC[0][p] == own &&
-                                 rowC[0][p + 1] == own && rowC[1][p - 1] == own &&
-                                 rowC[1][p + 1] == own && rowC[2][p - 1] == own &&
-                                 rowC[2][p] == own && rowC[2][p + 1] == own;
-            if (uniform) {
-                if (own < 2) dst[x] = 0xFF000000u | colourAt(1, static_cast<std::int32_t>(p), own);
+            if (columns[p - 1] == own && columns[p] == own && columns[p + 1] == own) {
+                // A run of uniform pixels: opaque in their own colours, or left transparent.
+                std::int32_t end = x + 1;
+                while (end < width && columns[static_cast<std::size_t>(end) + 2] == own) ++end;
+                if (own < 2) {
+                    if (gradient) {
+                        const std::uint32_t* src = rowP[1] + p;
+                        for (std::int32_t i = 0; i < end - x; ++i)
+                            dst[x + i] = 0xFF000000u | src[i];
+                    } else {
+                        std::fill(dst + x, dst + end, 0xFF000000u | solid[own]);
+                    }
+                }
+                x = end;
                 continue;
             }
             std::uint32_t weight = 0, sr = 0, sg = 0, sb = 0;
@@ -203,9 +247,11 @@ DibPtr ColourClassImage(const std::uint8_t* classes, std::int32_t width, std::in
                     sg += w * (px >> 8 & 0xFF);
                     sb += w * (px & 0xFF);
                 }
-            if (weight == 0) continue;
-            const std::uint32_t alpha = 255u * weight / 16;
-            dst[x] = alpha << 24 | (sr / weight) << 16 | (sg / weight) << 8 | (sb / weight);
+            if (weight != 0) {
+                const std::uint32_t alpha = 255u * weight / 16;
+                dst[x] = alpha << 24 | (sr / weight) << 16 | (sg / weight) << 8 | (sb / weight);
+            }
+            ++x;
         }
     }
     return dib;

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <new>
 
 namespace mirabel {
 namespace {
@@ -172,53 +171,75 @@ struct Vec {
     double x, y;
 };
 
-// The open interval of x where the line y = yc meets the capsule of radius r around the
-// segment p -> q; false when it misses. The capsule is convex, so the interval is the hull of
-// what its two end discs and its middle band give.
-bool CapsuleRow(Vec p, Vec q, double r, double yc, double& lo, double& hi) {
-    lo = HUGE_VAL;
-    hi = -HUGE_VAL;
-    auto disc = [&](Vec c) {
+// The capsule of radius r around the segment p -> q, cut row by row: the line y = yc meets it
+// in an open interval of x. The capsule is convex, so the interval is the hull of what its two
+// end discs and its middle band give; the band's part is linear in yc and set up once.
+class CapsuleRows {
+public:
+    CapsuleRows(Vec p, Vec q, double r) : p_(p), q_(q), r_(r) {
+        const double dx = q.x - p.x, dy = q.y - p.y;
+        len2_ = dx * dx + dy * dy;
+        dx_ = dx;
+        dy_ = dy;
+        if (len2_ > 0 && dy != 0) {
+            slope_ = dx / dy;
+            half_ = r * std::sqrt(len2_) / std::abs(dy);
+        }
+        if (dx != 0) invDx_ = 1 / dx;
+    }
+
+    bool Row(double yc, double& lo, double& hi) const {
+        lo = HUGE_VAL;
+        hi = -HUGE_VAL;
+        Disc(p_, yc, lo, hi);
+        Disc(q_, yc, lo, hi);
+        if (len2_ > 0) {
+            const double ey = yc - p_.y;
+            // Band: perpendicular distance below r.
+            double bLo, bHi;
+            if (dy_ != 0) {
+                const double centre = ey * slope_;
+                bLo = centre - half_;
+                bHi = centre + half_;
+            } else if (std::abs(ey) < r_) {
+                bLo = -HUGE_VAL;
+                bHi = HUGE_VAL;
+            } else {
+                bLo = HUGE_VAL;
+                bHi = -HUGE_VAL;
+            }
+            // Slab: the projection onto the segment lies within it.
+            double tLo = -HUGE_VAL, tHi = HUGE_VAL;
+            if (dx_ != 0) {
+                const double t1 = -ey * dy_ * invDx_, t2 = (len2_ - ey * dy_) * invDx_;
+                tLo = std::min(t1, t2);
+                tHi = std::max(t1, t2);
+            } else {
+                const double t = ey * dy_ / len2_;
+                if (t < 0 || t > 1) tLo = HUGE_VAL;
+            }
+            const double mLo = std::max(bLo, tLo), mHi = std::min(bHi, tHi);
+            if (mLo < mHi) {
+                lo = std::min(lo, p_.x + mLo);
+                hi = std::max(hi, p_.x + mHi);
+            }
+        }
+        return lo < hi;
+    }
+
+private:
+    void Disc(Vec c, double yc, double& lo, double& hi) const {
         const double d = yc - c.y;
-        if (std::abs(d) >= r) return;
-        const double half = std::sqrt(r * r - d * d);
+        if (std::abs(d) >= r_) return;
+        const double half = std::sqrt(r_ * r_ - d * d);
         lo = std::min(lo, c.x - half);
         hi = std::max(hi, c.x + half);
-    };
-    disc(p);
-    disc(q);
-    const double dx = q.x - p.x, dy = q.y - p.y;
-    const double len2 = dx * dx + dy * dy;
-    if (len2 > 0) {
-        const double len = std::sqrt(len2);
-        const double ey = yc - p.y;
-        // Band |(-dy (x - px) + dx ey)| / len < r, and projection 0 <= t <= 1 with
-        // t = ((x - px) dx + ey dy) / len2.
-        double bLo = -HUGE_VAL, bHi = HUGE_VAL;
-        if (dy != 0) {
-            const double a1 = (dx * ey - r * len) / dy, a2 = (dx * ey + r * len) / dy;
-            bLo = std::min(a1, a2);
-            bHi = std::max(a1, a2);
-        } else if (std::abs(ey) >= r) {
-            bLo = HUGE_VAL;
-        }
-        double tLo = -HUGE_VAL, tHi = HUGE_VAL;
-        if (dx != 0) {
-            const double t1 = -ey * dy / dx, t2 = (len2 - ey * dy) / dx;
-            tLo = std::min(t1, t2);
-            tHi = std::max(t1, t2);
-        } else {
-            const double t = ey * dy / len2;
-            if (t < 0 || t > 1) tLo = HUGE_VAL;
-        }
-        const double mLo = std::max(bLo, tLo), mHi = std::min(bHi, tHi);
-        if (mLo < mHi) {
-            lo = std::min(lo, p.x + mLo);
-            hi = std::max(hi, p.x + mHi);
-        }
     }
-    return lo < hi;
-}
+
+    Vec p_, q_;
+    double r_;
+    double dx_ = 0, dy_ = 0, len2_ = 0, slope_ = 0, half_ = 0, invDx_ = 0;
+};
 
 // Columns whose centres x + 0.5 lie strictly between lo and hi (box coordinates).
 Span OpenSpan(double lo, double hi) {
@@ -247,13 +268,8 @@ std::optional<ShapeImage> PaintShapeOnPic(const Rect& rect, std::int32_t lineWid
     if (line == 0 && !fill) return std::nullopt;
     const auto w = static_cast<std::int32_t>(rect.Width());
     const auto h = static_cast<std::int32_t>(rect.Height());
-    std::optional<ShapeImage> result;
-    try {
-        result = Blank({static_cast<std::int32_t>(rect.left), static_cast<std::int32_t>(rect.top)},
-                       w, h);
-    } catch (const std::bad_alloc&) {
-        return std::nullopt;
-    }
+    std::optional<ShapeImage> result =
+        Blank({static_cast<std::int32_t>(rect.left), static_cast<std::int32_t>(rect.top)}, w, h);
     ShapeImage& image = *result;
     const double a = w / 2.0, b = h / 2.0;
     const double rho = std::clamp(corner.width / 2.0, 0.0, std::min(a, b));
@@ -307,14 +323,10 @@ std::optional<ShapeImage> PaintPolygonOnPic(const Point* points, std::size_t cou
     const std::int64_t left = minX - margin, top = minY - margin;
     const std::int64_t bw = maxX - minX + 1 + 2 * margin, bh = maxY - minY + 1 + 2 * margin;
     if (!FitsLimit(bw, bh)) return std::nullopt;
-    std::optional<ShapeImage> result;
     std::vector<Vec> v(count);
-    try {
-        result = Blank({static_cast<std::int32_t>(left), static_cast<std::int32_t>(top)},
-                       static_cast<std::int32_t>(bw), static_cast<std::int32_t>(bh));
-    } catch (const std::bad_alloc&) {
-        return std::nullopt;
-    }
+    std::optional<ShapeImage> result =
+        Blank({static_cast<std::int32_t>(left), static_cast<std::int32_t>(top)},
+              static_cast<std::int32_t>(bw), static_cast<std::int32_t>(bh));
     ShapeImage& image = *result;
     // Box coordinates: pixel (x, y) of the box has its centre at (x + 0.5, y + 0.5).
     for (std::size_t i = 0; i < count; ++i)
@@ -323,27 +335,69 @@ std::optional<ShapeImage> PaintPolygonOnPic(const Point* points, std::size_t cou
 
     if (fill && count >= 3) {
         // Even-odd scan conversion: each edge adds its crossing of every row centre it spans
-        // (half-open in y, so a vertex on a row is counted once).
-        std::vector<std::vector<double>> crossings(static_cast<std::size_t>(bh));
+        // (half-open in y, so a vertex on a row is counted once). The crossings are counted
+        // per row first so that they land in one flat array, row after row.
+        struct EdgeSpan {
+            std::int64_t first, end;
+            double x0, slope;
+        };
+        std::vector<EdgeSpan> spans;
+        std::vector<std::int64_t> start(static_cast<std::size_t>(bh) + 1, 0);
         for (std::size_t i = 0; i < count; ++i) {
             const Vec p = v[i], q = v[(i + 1) % count];
             if (p.y == q.y) continue;
             const double y0 = std::min(p.y, q.y), y1 = std::max(p.y, q.y);
-            const auto rowFirst = static_cast<std::int64_t>(std::ceil(y0 - 0.5));
-            const auto rowEnd = static_cast<std::int64_t>(std::ceil(y1 - 0.5));
+            const auto first =
+                std::max<std::int64_t>(static_cast<std::int64_t>(std::ceil(y0 - 0.5)), 0);
+            const auto end =
+                std::min<std::int64_t>(static_cast<std::int64_t>(std::ceil(y1 - 0.5)), bh);
+            if (end <= first) continue;
             const double slope = (q.x - p.x) / (q.y - p.y);
-            for (std::int64_t y = std::max<std::int64_t>(rowFirst, 0);
-                 y < std::min<std::int64_t>(rowEnd, bh); ++y)
-                crossings[y].push_back(p.x + (y + 0.5 - p.y) * slope);
+            spans.push_back({first, end, p.x + (first + 0.5 - p.y) * slope, slope});
+            ++start[first];
+            --start[end];
         }
+        // Row counts from the differences, then each row's offset into the flat array.
+        std::int64_t running = 0, total = 0;
+        std::vector<std::int64_t> offset(static_cast<std::size_t>(bh) + 1, 0);
         for (std::int64_t y = 0; y < bh; ++y) {
-            std::vector<double>& xs = crossings[y];
-            std::sort(xs.begin(), xs.end());
-            for (std::size_t k = 0; k + 1 < xs.size(); k += 2) {
-                const Span s = HalfOpenSpan(xs[k], xs[k + 1]);
-                FillSpan(image, static_cast<std::int32_t>(y), s.x0, s.x1, kShapeInterior);
+            running += start[y];
+            offset[y] = total;
+            total += running;
+        }
+        offset[bh] = total;
+        std::vector<double> xs(static_cast<std::size_t>(total));
+        std::vector<std::int64_t> fillAt(offset.begin(), offset.end() - 1);
+        for (const EdgeSpan& e : spans)
+            for (std::int64_t y = e.first; y < e.end; ++y)
+                xs[fillAt[y]++] = e.x0 + (y - e.first) * e.slope;
+        // A row with few crossings fills the spans between sorted pairs; a busy one marks
+        // the first column at or right of each crossing and sweeps the row once, flipping the
+        // parity at each mark: the same pixels without sorting.
+        constexpr std::int64_t kSweepFrom = 24;
+        std::vector<std::uint8_t> flips;
+        for (std::int64_t y = 0; y < bh; ++y) {
+            double* row = xs.data() + offset[y];
+            const std::int64_t n = offset[y + 1] - offset[y];
+            if (n < kSweepFrom) {
+                std::sort(row, row + n);
+                for (std::int64_t k = 0; k + 1 < n; k += 2) {
+                    const Span sp = HalfOpenSpan(row[k], row[k + 1]);
+                    FillSpan(image, static_cast<std::int32_t>(y), sp.x0, sp.x1, kShapeInterior);
+                }
+                continue;
             }
-            std::vector<double>().swap(xs);
+            flips.assign(static_cast<std::size_t>(bw) + 1, 0);
+            for (std::int64_t k = 0; k < n; ++k) {
+                const double c = std::clamp(std::ceil(row[k] - 0.5), 0.0, double(bw));
+                flips[static_cast<std::size_t>(c)] ^= 1;
+            }
+            std::uint8_t* out = image.classes.data() + static_cast<std::size_t>(y) * bw;
+            std::uint8_t parity = 0;
+            for (std::int64_t x = 0; x < bw; ++x) {
+                parity ^= flips[x];
+                out[x] = parity ? kShapeInterior : kShapeOutside;
+            }
         }
     }
 
@@ -357,19 +411,16 @@ std::optional<ShapeImage> PaintPolygonOnPic(const Point* points, std::size_t cou
                 std::max<std::int64_t>(static_cast<std::int64_t>(std::floor(y0 - 0.5)), 0);
             const auto rowLast =
                 std::min<std::int64_t>(static_cast<std::int64_t>(std::ceil(y1)), bh - 1);
+            const CapsuleRows capsule(p, q, r);
             for (std::int64_t y = rowFirst; y <= rowLast; ++y) {
                 double lo, hi;
-                if (!CapsuleRow(p, q, r, y + 0.5, lo, hi)) continue;
+                if (!capsule.Row(y + 0.5, lo, hi)) continue;
                 const Span s = OpenSpan(lo, hi);
                 FillSpan(image, static_cast<std::int32_t>(y), s.x0, s.x1, kShapeOutline);
             }
         }
     }
-    try {
-        return Cropped(std::move(image));
-    } catch (const std::bad_alloc&) {
-        return std::nullopt;
-    }
+    return Cropped(std::move(image));
 }
 
 DibPtr ColourShapeImage(const ShapeImage& shape, const ShapeColours& colours) {

@@ -43,7 +43,8 @@ struct ShapeImage {
 // lineWidth pixels, an interior when fill is set, and corners rounded by a circle of diameter
 // corner.width (corner.height is the same value and not used separately); with ellipse the
 // inscribed ellipse instead (corner ignored). Nothing for a rectangle without area, when there
-// is neither outline nor interior, or for a box above 2^28 pixels.
+// is neither outline nor interior, or for a box above 2^28 pixels. Both rasterisers throw
+// std::bad_alloc when memory runs out.
 std::optional<ShapeImage> PaintShapeOnPic(const Rect& rect, std::int32_t lineWidth, bool ellipse,
                                           bool fill, Size corner);
 

@@ -1,21 +1,33 @@
 #include "formats/avi_reader.h"
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/imgutils.h>
-#include <libswscale/swscale.h>
-}
-
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 
+#include "formats/ffmpeg_api.h"
 #include "platform/bytes/byte_reader.h"
 #include "platform/bytes/load_limits.h"
 #include "platform/io/file_io.h"
 
 namespace mirabel {
+
+namespace {
+
+// FFmpeg once an AVI has been opened in this process; null before.
+std::atomic<const FfmpegApi*> g_ffmpeg{nullptr};
+
+const FfmpegApi& Ff() { return *g_ffmpeg.load(); }
+
+bool LoadedFfmpeg(Failure* failure) {
+    std::string reason;
+    const FfmpegApi* api = LoadFfmpeg(&reason);
+    if (!api) return Fail(failure, "AVI: " + reason);
+    g_ffmpeg.store(api);
+    return true;
+}
+
+}  // namespace
 
 bool ProbeAviHeader(const std::uint8_t* data, std::size_t size, AviHeaderInfo& info,
                     Failure* failure) {
@@ -86,53 +98,55 @@ struct CAviReader::Impl {
     }
 
     void CloseDecoder() {
-        avcodec_free_context(&decoder);
+        if (decoder) Ff().avcodec_free_context(&decoder);
         stream = -1;
         flushing = false;
     }
     void CloseAll() {
+        if (!g_ffmpeg.load()) return;  // nothing was ever opened
         CloseDecoder();
-        if (format) avformat_close_input(&format);
+        if (format) Ff().avformat_close_input(&format);
         if (io) {
-            av_freep(&io->buffer);
-            avio_context_free(&io);
+            Ff().av_freep(&io->buffer);
+            Ff().avio_context_free(&io);
         }
-        sws_freeContext(sws);
+        Ff().sws_freeContext(sws);
         sws = nullptr;
-        av_packet_free(&packet);
-        av_frame_free(&frame);
+        Ff().av_packet_free(&packet);
+        Ff().av_frame_free(&frame);
     }
 
     // Opens the demuxer from the start of the data.
     bool OpenInput() {
-        if (format) avformat_close_input(&format);
+        if (format) Ff().avformat_close_input(&format);
         if (io) {
-            av_freep(&io->buffer);
-            avio_context_free(&io);
+            Ff().av_freep(&io->buffer);
+            Ff().avio_context_free(&io);
         }
-        format = avformat_alloc_context();
+        format = Ff().avformat_alloc_context();
         if (!format) return false;
         if (fromMemory) {
             memoryPos = 0;
             constexpr int kBuffer = 32768;
-            auto* buffer = static_cast<std::uint8_t*>(av_malloc(kBuffer));
+            auto* buffer = static_cast<std::uint8_t*>(Ff().av_malloc(kBuffer));
             if (!buffer) return false;
-            io = avio_alloc_context(buffer, kBuffer, 0, this, &Impl::ReadPacket, nullptr,
-                                    &Impl::Seek);
+            io = Ff().avio_alloc_context(buffer, kBuffer, 0, this, &Impl::ReadPacket, nullptr,
+                                         &Impl::Seek);
             if (!io) {
-                av_free(buffer);
+                Ff().av_free(buffer);
                 return false;
             }
             format->pb = io;
         }
-        const AVInputFormat* avi = av_find_input_format("avi");
-        if (avformat_open_input(&format, fromMemory ? nullptr : path.c_str(), avi, nullptr) < 0) {
+        const AVInputFormat* avi = Ff().av_find_input_format("avi");
+        if (Ff().avformat_open_input(&format, fromMemory ? nullptr : path.c_str(), avi, nullptr) <
+            0) {
             format = nullptr;  // freed by the failed open
             return false;
         }
-        if (avformat_find_stream_info(format, nullptr) < 0) return false;
-        if (!packet) packet = av_packet_alloc();
-        if (!frame) frame = av_frame_alloc();
+        if (Ff().avformat_find_stream_info(format, nullptr) < 0) return false;
+        if (!packet) packet = Ff().av_packet_alloc();
+        if (!frame) frame = Ff().av_frame_alloc();
         return packet && frame;
     }
 };
@@ -150,7 +164,8 @@ bool CAviReader::ReadHeader(const std::string& path, Failure* failure) {
 }
 
 bool CAviReader::Open(const std::string& path) {
-    av_log_set_level(AV_LOG_QUIET);
+    if (!LoadedFfmpeg(nullptr)) return false;
+    Ff().av_log_set_level(AV_LOG_QUIET);
     impl_->CloseAll();
     impl_->fromMemory = false;
     impl_->path = path;
@@ -158,7 +173,8 @@ bool CAviReader::Open(const std::string& path) {
 }
 
 bool CAviReader::OpenMemory(const std::uint8_t* data, std::size_t size, Failure* failure) {
-    av_log_set_level(AV_LOG_QUIET);
+    if (!LoadedFfmpeg(failure)) return false;
+    Ff().av_log_set_level(AV_LOG_QUIET);
     impl_->CloseAll();
     impl_->fromMemory = true;
     impl_->memory.assign(data, data + size);
@@ -178,11 +194,11 @@ bool CAviReader::OpenStream(int videoIndex) {
         const AVStream* s = m.format->streams[i];
         if (s->codecpar->codec_type != AVMEDIA_TYPE_VIDEO) continue;
         if (seen++ != videoIndex) continue;
-        const AVCodec* codec = avcodec_find_decoder(s->codecpar->codec_id);
+        const AVCodec* codec = Ff().avcodec_find_decoder(s->codecpar->codec_id);
         if (!codec) return false;
-        m.decoder = avcodec_alloc_context3(codec);
-        if (!m.decoder || avcodec_parameters_to_context(m.decoder, s->codecpar) < 0 ||
-            avcodec_open2(m.decoder, codec, nullptr) < 0) {
+        m.decoder = Ff().avcodec_alloc_context3(codec);
+        if (!m.decoder || Ff().avcodec_parameters_to_context(m.decoder, s->codecpar) < 0 ||
+            Ff().avcodec_open2(m.decoder, codec, nullptr) < 0) {
             m.CloseDecoder();
             return false;
         }
@@ -213,16 +229,16 @@ DibPtr ToDib32(const AVFrame* f, SwsContext*& sws) {
     if (!bytes::ImageSizeAllowed(f->width, f->height)) return nullptr;
     DibPtr dib = CreateDib(f->width, f->height, 32, 0);
     if (!dib) return nullptr;
-    sws = sws_getCachedContext(sws, f->width, f->height, static_cast<AVPixelFormat>(f->format),
-                               f->width, f->height, AV_PIX_FMT_BGRA,
-                               SWS_BICUBIC | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT, nullptr,
-                               nullptr, nullptr);
+    sws = Ff().sws_getCachedContext(sws, f->width, f->height, static_cast<AVPixelFormat>(f->format),
+                                    f->width, f->height, AV_PIX_FMT_BGRA,
+                                    SWS_BICUBIC | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT, nullptr,
+                                    nullptr, nullptr);
     if (!sws) return nullptr;
     const Dib32View v = View32(dib.get());
     // Top row first into bottom-up storage: start at the last stored row, step backwards.
     std::uint8_t* dst[4] = {reinterpret_cast<std::uint8_t*>(v.Row(0)), nullptr, nullptr, nullptr};
     int dstStride[4] = {-4 * f->width, 0, 0, 0};
-    if (sws_scale(sws, f->data, f->linesize, 0, f->height, dst, dstStride) != f->height)
+    if (Ff().sws_scale(sws, f->data, f->linesize, 0, f->height, dst, dstStride) != f->height)
         return nullptr;
     const std::size_t n = static_cast<std::size_t>(f->width) * f->height;
     for (std::size_t i = 0; i < n; ++i) v.bits[i] |= 0xFF000000u;
@@ -234,23 +250,23 @@ DibPtr ToDib32(const AVFrame* f, SwsContext*& sws) {
 DibPtr CAviReader::GetNextFrame() {
     Impl& m = *impl_;
     while (m.decoder) {
-        const int got = avcodec_receive_frame(m.decoder, m.frame);
+        const int got = Ff().avcodec_receive_frame(m.decoder, m.frame);
         if (got == 0) {
             DibPtr dib = ToDib32(m.frame, m.sws);
-            av_frame_unref(m.frame);
+            Ff().av_frame_unref(m.frame);
             ++frameIndex_;
             if (dib) return dib;
             return nullptr;  // a frame that cannot be converted ends the import
         }
         if (got == AVERROR(EAGAIN) && !m.flushing) {
-            const int read = av_read_frame(m.format, m.packet);
+            const int read = Ff().av_read_frame(m.format, m.packet);
             if (read < 0) {
                 m.flushing = true;
-                avcodec_send_packet(m.decoder, nullptr);
+                Ff().avcodec_send_packet(m.decoder, nullptr);
                 continue;
             }
-            if (m.packet->stream_index == m.stream) avcodec_send_packet(m.decoder, m.packet);
-            av_packet_unref(m.packet);
+            if (m.packet->stream_index == m.stream) Ff().avcodec_send_packet(m.decoder, m.packet);
+            Ff().av_packet_unref(m.packet);
             continue;
         }
         // The stream has ended (or cannot go on): the next video stream, from its first frame.
@@ -304,6 +320,7 @@ bool ReadAviFile(CPicture& picture, const std::string& path, ProgressSink* progr
                  Failure* failure) {
     CAviReader reader;
     if (!reader.ReadHeader(path, failure)) return false;
+    if (!LoadedFfmpeg(failure)) return false;
     if (!reader.Open(path)) return Fail(failure, "AVI: the video data cannot be opened");
     return ReadFrames(reader, picture, progress, failure);
 }

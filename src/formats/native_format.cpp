@@ -239,8 +239,8 @@ bool ReadPictureFile(const std::string& path, CPicture& picture, ProgressSink* p
 namespace {
 
 // Where the writer's bytes go, in order, with the record table written again at the end: a
-// vector in memory, or the file, object by object, so that a save never holds a second copy
-// of the picture.
+// vector in memory, or the file, row by row, so that a save never holds a second copy of the
+// picture.
 class NativeOutput {
 public:
     virtual ~NativeOutput() = default;
@@ -328,19 +328,23 @@ NativeRecord RecordOf(const CImageObject& o) {
     return r;
 }
 
-// The four planes of a buffer, each row packed on its own, into packed; returns the size.
-std::size_t PackPlanes(const CPixelBuffer& b, std::vector<std::uint8_t>& packed) {
+// Writes the four planes of a buffer, each row packed on its own, a row at a time through one
+// row's scratch space, so that a save needs no memory in proportion to the picture. Adds the
+// bytes written to `used`; false when the output fails.
+bool WritePlanes(const CPixelBuffer& b, NativeOutput& out, std::vector<std::uint8_t>& scratch,
+                 std::uint64_t& used) {
     const std::size_t width = b.Width();
     const ConstDib32View view = ConstView32(b.Dib());
-    packed.resize(4 * std::size_t{b.Height()} * PackBitsBound(width));
-    std::size_t used = 0;
+    scratch.resize(PackBitsBound(width));
     for (const std::size_t byte : kPlaneByte) {
         for (std::int32_t y = 0; y < view.height; ++y) {
             const auto* row = reinterpret_cast<const std::uint8_t*>(view.Row(y));
-            used += PackBitsEncodeRow(row + byte, 4, width, packed.data() + used);
+            const std::size_t n = PackBitsEncodeRow(row + byte, 4, width, scratch.data());
+            if (!out.Append(scratch.data(), n)) return false;
+            used += n;
         }
     }
-    return used;
+    return true;
 }
 
 bool WriteNative(const CPicture& picture, NativeOutput& out, ProgressSink* progress,
@@ -361,14 +365,15 @@ bool WriteNative(const CPicture& picture, NativeOutput& out, ProgressSink* progr
 
     ReportProgress(progress, 0);
     std::uint64_t position = kNativeHeaderSize + table.Pos();
-    std::vector<std::uint8_t> packed;
+    std::vector<std::uint8_t> scratch;
     std::size_t i = 0;
     for (const auto& o : picture.objects) {
-        const std::size_t used = PackPlanes(*o->Buffer(), packed);
+        std::uint64_t used = 0;
+        if (!WritePlanes(*o->Buffer(), out, scratch, used))
+            return Fail(failure, "cannot write: " + ErrnoText());
         // Offsets and lengths are 32-bit fields: a file that outgrows them cannot be written.
         if (position + used > std::numeric_limits<std::uint32_t>::max())
             return Refuse(failure, "file larger than 4 GiB");
-        if (!out.Append(packed.data(), used)) return Fail(failure, "cannot write: " + ErrnoText());
         table.PatchU32LE(i * kNativeRecordSize + offsetof(NativeRecord, offset),
                          static_cast<std::uint32_t>(position));
         table.PatchU32LE(i * kNativeRecordSize + offsetof(NativeRecord, length),

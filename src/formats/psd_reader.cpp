@@ -3,6 +3,8 @@
 #include <cstring>
 #include <vector>
 
+#include <zlib.h>
+
 #include "formats/psd.h"
 #include "model/dib_convert.h"
 #include "platform/bytes/load_limits.h"
@@ -94,17 +96,26 @@ int ByteOf(std::int16_t id) {
     }
 }
 
-enum class LayerResult { Object, NoObject, Truncated };
+enum class LayerResult { Object, NoObject, Truncated, Undecodable };
+
+constexpr std::uint16_t kRaw = 0, kPackBits = 1, kZip = 2, kZipPredicted = 3;
+
+// The most pixels `length` bytes of channel data in `compression` can describe: raw rows one a
+// byte, PackBits rows at most 64 a byte, deflate streams at most 1032 bytes a byte.
+std::int64_t MostPixels(std::uint16_t compression, std::uint32_t length) {
+    const std::int64_t ratio = compression == kRaw ? 1 : compression == kPackBits ? 64 : 1032;
+    return std::int64_t{length} * ratio;
+}
 
 // Whether a layer becomes an object: red, green and blue channels and a positive size. A layer
 // is refused (limitExceeded) before allocation when the limits forbid it or when a colour
-// channel's data could not describe it (run-length rows expand at most 64 times).
+// channel's data could not describe it. `data` is the layer's channel data, channel by channel.
 struct LayerPlan {
     bool make = false, hasAlpha = false, limitExceeded = false;
     std::int64_t width = 0, height = 0;
 };
 
-LayerPlan PlanLayer(const PsdLayerRecord& rec, bytes::PixelBudget& budget) {
+LayerPlan PlanLayer(const PsdLayerRecord& rec, ByteReader data, bytes::PixelBudget& budget) {
     LayerPlan plan;
     bool hasColor[3] = {};
     for (const PsdChannel& c : rec.channels) {
@@ -123,8 +134,13 @@ LayerPlan PlanLayer(const PsdLayerRecord& rec, bytes::PixelBudget& budget) {
         return plan;
     }
     const std::int64_t pixels = plan.width * plan.height;
-    for (const PsdChannel& c : rec.channels)
-        if (c.id >= 0 && c.id <= 2 && pixels > std::int64_t{c.length} * 64) plan.make = false;
+    for (const PsdChannel& c : rec.channels) {
+        const std::size_t start = data.Pos();
+        std::uint16_t compression = kPackBits;
+        if (c.length >= 2 && data.Remaining() >= 2) compression = data.U16BE();
+        data.TrySeek(start + std::min<std::size_t>(c.length, data.Remaining()));
+        if (c.id >= 0 && c.id <= 2 && pixels > MostPixels(compression, c.length)) plan.make = false;
+    }
     if (!plan.make || !budget.Take(plan.width, plan.height)) {
         plan.make = false;
         plan.limitExceeded = true;
@@ -132,37 +148,72 @@ LayerPlan PlanLayer(const PsdLayerRecord& rec, bytes::PixelBudget& budget) {
     return plan;
 }
 
-// Decodes one channel's data (compression field first) into byte `byte` of every pixel; false
-// when the data ends early. An unknown compression clears make.
-bool DecodeChannel(ByteReader ch, std::uint8_t* dib, int byte, bool& make) {
+enum class ChannelResult { Complete, Truncated, Undecodable };
+
+// Inflates a deflate-compressed channel (a zlib stream of the rows, top row first) into `out`,
+// width x height bytes; with prediction each row stores differences from the byte to its
+// left. The rows inflated before a stream that ends early are kept.
+ChannelResult InflateChannel(ByteReader ch, int width, int height, bool predicted,
+                             std::vector<std::uint8_t>& out) {
+    out.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
+    z_stream z{};
+    if (inflateInit(&z) != Z_OK) return ChannelResult::Undecodable;
+    z.next_in = const_cast<Bytef*>(ch.Here());
+    z.avail_in = static_cast<uInt>(std::min<std::size_t>(ch.Remaining(), 0xFFFFFFFFu));
+    z.next_out = out.data();
+    z.avail_out = static_cast<uInt>(out.size());  // at most 2^28 bytes by the limits
+    const int rc = inflate(&z, Z_FINISH);
+    const std::size_t produced = out.size() - z.avail_out;
+    inflateEnd(&z);
+    if (predicted)
+        for (std::size_t row = 0; row < out.size(); row += static_cast<std::size_t>(width))
+            for (int x = 1; x < width; ++x)
+                out[row + x] = static_cast<std::uint8_t>(out[row + x] + out[row + x - 1]);
+    if (produced == out.size()) return ChannelResult::Complete;
+    // Input that ran out is a cut file; a stream that is damaged or ends too soon is not.
+    return rc == Z_BUF_ERROR && z.avail_in == 0 ? ChannelResult::Truncated
+                                                : ChannelResult::Undecodable;
+}
+
+// Decodes one channel's data (compression field first) into byte `byte` of every pixel.
+ChannelResult DecodeChannel(ByteReader ch, std::uint8_t* dib, int byte) {
     const std::uint16_t compression = ch.U16BE();
     const Dib32View v = View32(dib);
     auto* top = reinterpret_cast<std::uint8_t*>(v.Row(0)) + byte;
     const int iw = v.width, ih = v.height;
     const std::ptrdiff_t step = -4 * static_cast<std::ptrdiff_t>(iw);
-    if (compression == 1)
+    if (compression == kPackBits)
         return ch.Skip(2 * static_cast<std::uint64_t>(ih)) &&
-               DecodePackBitsChannel(ch, iw, ih, 4, top, step, false);
-    if (compression != 0) {
-        make = false;  // compressed with a method we do not read
-        return true;
+                       DecodePackBitsChannel(ch, iw, ih, 4, top, step, false)
+                   ? ChannelResult::Complete
+                   : ChannelResult::Truncated;
+    if (compression == kZip || compression == kZipPredicted) {
+        std::vector<std::uint8_t> rows;
+        const ChannelResult result = InflateChannel(ch, iw, ih, compression == kZipPredicted, rows);
+        for (int y = 0; y < ih; ++y) {
+            const std::uint8_t* src = &rows[static_cast<std::size_t>(y) * iw];
+            std::uint8_t* dst = top + y * step;
+            for (int x = 0; x < iw; ++x) dst[4 * x] = src[x];
+        }
+        return result;
     }
+    if (compression != kRaw) return ChannelResult::Undecodable;
     for (int y = 0; y < ih; ++y) {
         const std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(iw), ch.Remaining());
         const std::uint8_t* src = ch.Here();
         std::uint8_t* dst = top + y * step;
         for (std::size_t x = 0; x < n; ++x) dst[4 * x] = src[x];
         ch.Skip(n);
-        if (n < static_cast<std::size_t>(iw)) return false;
+        if (n < static_cast<std::size_t>(iw)) return ChannelResult::Truncated;
     }
-    return true;
+    return ChannelResult::Complete;
 }
 
 // Reads one layer's channel data at the reader's position into a new object (or passes over
 // it), leaving the reader after the layer's data.
 LayerResult ReadLayer(ByteReader& r, const PsdLayerRecord& rec, DibPtr& out,
                       bytes::PixelBudget& budget, bool& limitExceeded) {
-    const LayerPlan plan = PlanLayer(rec, budget);
+    const LayerPlan plan = PlanLayer(rec, r, budget);
     if (plan.limitExceeded) {
         limitExceeded = true;
         return LayerResult::NoObject;
@@ -178,18 +229,21 @@ LayerResult ReadLayer(ByteReader& r, const PsdLayerRecord& rec, DibPtr& out,
         const Dib32View v = View32(dib.get());
         std::fill(v.bits, v.bits + static_cast<std::size_t>(plan.width * plan.height), 0xFF000000u);
     }
-    bool truncated = false;
+    bool truncated = false, undecodable = false;
     for (const PsdChannel& c : rec.channels) {
         const std::size_t start = r.Pos();
         const std::size_t len = std::min<std::size_t>(c.length, r.Remaining());
         if (len < c.length) truncated = true;
         const int byte = ByteOf(c.id);
-        if (make && byte >= 0 && len >= 2 &&
-            !DecodeChannel(ByteReader(r.Here(), len), dib.get(), byte, make))
-            truncated = true;
+        if (make && byte >= 0 && len >= 2) {
+            const ChannelResult result = DecodeChannel(ByteReader(r.Here(), len), dib.get(), byte);
+            if (result == ChannelResult::Truncated) truncated = true;
+            if (result == ChannelResult::Undecodable) undecodable = true;
+        }
         r.Seek(start + len);
         if (truncated) break;
     }
+    if (undecodable) return LayerResult::Undecodable;
     if (!make) return truncated ? LayerResult::Truncated : LayerResult::NoObject;
     out = std::move(dib);
     return truncated ? LayerResult::Truncated : LayerResult::Object;
@@ -240,6 +294,8 @@ bool ReadLayers(CPicture& picture, const std::uint8_t* data, std::size_t size,
         const std::string layer = "layer " + std::to_string(i + 1) + ": ";
         DibPtr dib;
         const LayerResult result = ReadLayer(r, rec, dib, budget, limitExceeded);
+        if (result == LayerResult::Undecodable)
+            return Refuse(failure, layer + "channel data that cannot be decoded");
         if (limitExceeded)
             return Refuse(failure, layer +
                                        Dimensions(std::int64_t{rec.right} - rec.left,
@@ -309,17 +365,24 @@ PsdOpenResult OpenPsdFile(CPicture& picture, const std::string& path, PsdOpenSet
                           ProgressSink* progress, Failure* failure) {
     const PsdKind kind = ProbePsd(path, failure);
     if (kind == PsdKind::NotReadable) return PsdOpenResult::Failed;
+    DibPtr dib;
     if (kind == PsdKind::Layered) {
         if (settings.showPsdOpenFashionTip && choice) {
             PsdOpenSettings answer = settings;
             if (choice->Ask(answer)) settings = answer;
         }
-        if (settings.psdOpenFashion != 1)
-            return ReadLayeredPsd(picture, path, progress, failure) ? PsdOpenResult::Layers
-                                                                    : PsdOpenResult::Failed;
+        // Layers that cannot be read leave the merged image, which every PSD file carries.
+        Failure layersFailure;
+        if (settings.psdOpenFashion != 1) {
+            if (ReadLayeredPsd(picture, path, progress, &layersFailure))
+                return PsdOpenResult::Layers;
+            if (!composite || !(dib = composite(path, progress))) {
+                if (failure) *failure = layersFailure;
+                return PsdOpenResult::Failed;
+            }
+        }
     }
-    if (!composite) return PsdOpenResult::Failed;
-    DibPtr dib = composite(path, progress);
+    if (!dib && composite) dib = composite(path, progress);
     if (!dib) return PsdOpenResult::Failed;
     if (DibBitCount(dib.get()) != 32) {
         dib = ConvertToRgba32(dib.get(), nullptr);

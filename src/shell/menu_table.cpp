@@ -154,7 +154,10 @@ const std::vector<Accelerator>& ToolKeys() {
         {cmd::kToolEllipseSelect, QKeySequence(Qt::SHIFT | Qt::Key_M)},
         {cmd::kToolLassoSelect, QKeySequence(Qt::Key_L)},
         {cmd::kToolMagicWand, QKeySequence(Qt::Key_W)},
-        {cmd::kToolText, QKeySequence(Qt::Key_T)}};
+        {cmd::kToolText, QKeySequence(Qt::Key_T)},
+        {cmd::kToolRectangle, QKeySequence(Qt::Key_U)},
+        {cmd::kToolEllipse, QKeySequence(Qt::SHIFT | Qt::Key_U)},
+        {cmd::kToolPolygon, QKeySequence(Qt::Key_Y)}};
     return keys;
 }
 
@@ -260,9 +263,9 @@ QString CommandPrompt(int id) {
         {cmd::kToolErase, QStringLiteral("Erase\nErase (E)")},
         {cmd::kToolFloodFill, QStringLiteral("Flood fill\nFlood Fill (G)")},
         {cmd::kToolPickColor, QStringLiteral("Pick color\nPick Color (I)")},
-        {cmd::kToolRectangle, QStringLiteral("Rectangle\nRectangle")},
-        {cmd::kToolEllipse, QStringLiteral("Ellipse\nEllipse")},
-        {cmd::kToolPolygon, QStringLiteral("Polygon\nPolygon")},
+        {cmd::kToolRectangle, QStringLiteral("Rectangle\nRectangle (U)")},
+        {cmd::kToolEllipse, QStringLiteral("Ellipse\nEllipse (Shift+U)")},
+        {cmd::kToolPolygon, QStringLiteral("Polygon\nPolygon (Y)")},
         {cmd::kToolZoomIn, QStringLiteral("Zoom in\nZoom In")},
         {cmd::kToolZoomOut, QStringLiteral("Zoom out\nZoom Out")},
         {cmd::kToolActualSize, QStringLiteral("Actual size\nActual Size")},

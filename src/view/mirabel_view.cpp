@@ -291,7 +291,9 @@ void CMirabelView::ObjectRowsChanged() {
 }
 
 void CMirabelView::ObjectListChanged() {
-    if (doc_) doc_->RefillObjectsPanel();
+    if (!doc_) return;
+    doc_->RefillObjectsPanel();
+    doc_->RefreshObjectsPanel();
 }
 
 std::string CMirabelView::NextObjectName() {

@@ -20,9 +20,9 @@ struct ProgramRun {
     std::string err;
 };
 
-ProgramRun RunProgram(const TempDir& dir, const std::string& args) {
+ProgramRun RunProgram(const TempDir& dir, const std::string& args, const std::string& prefix = {}) {
     const std::string err = dir.File("stderr.txt");
-    const std::string cmd = "XDG_CONFIG_HOME=\"" + dir.File("config") + "\" \"" +
+    const std::string cmd = "XDG_CONFIG_HOME=\"" + dir.File("config") + "\" " + prefix + "\"" +
                             std::string(MIRABEL_CLI_PATH) + "\" " + args + " >/dev/null 2>\"" +
                             err + "\"";
     ProgramRun r;
@@ -94,6 +94,25 @@ TEST(CommandLineFailure, ProtectedTargetsAreRefusedByEveryWriter) {
         ASSERT_EQ(::stat(fifo.c_str(), &st), 0);
         EXPECT_TRUE(S_ISFIFO(st.st_mode)) << ext;
     }
+}
+
+// A settings file that is a FIFO would make the start wait forever: the program starts with the
+// default settings and says so.
+TEST(CommandLineFailure, ASettingsFileThatIsAFifoDoesNotHangTheStart) {
+    TempDir dir;
+    ASSERT_EQ(::mkdir(dir.File("config").c_str(), 0755), 0);
+    ASSERT_EQ(::mkdir(dir.File("config/Tolvane").c_str(), 0755), 0);
+    const std::string fifo = dir.File("config/Tolvane/Tolvane Mirabel.conf");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    test::Bytes good;
+    good.str("MRB 2000").u32(0).u32(0).u32(4).u32(4).zeros(8).u32(0);
+    const std::string in = dir.File("empty.mrb");
+    test::WriteBytes(in, good.b);
+    // The timeout only keeps a regression from hanging the test run.
+    const ProgramRun r = RunProgram(dir, "--info \"" + in + "\"", "timeout 30 ");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "mirabel: the settings file " + fifo +
+                         " is a FIFO, not a regular file; starting with the default settings\n");
 }
 
 }  // namespace

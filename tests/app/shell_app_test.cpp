@@ -3,9 +3,11 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QWindow>
 
 #include <gtest/gtest.h>
@@ -76,6 +78,54 @@ TEST(MirabelAppTest, EveryKeyIsWrittenOnceAtExitWithTheColoursOfTheWindow) {
     expected.Similarity = 77;
     for (const SettingKey& key : keys)
         EXPECT_EQ(store.ReadInt(std::string(key.name)), expected.*key.field) << key.name;
+}
+
+// A profile whose file cannot be written (a read-only file or folder).
+class UnwritableStore : public MemoryProfileStore {
+public:
+    bool Flush() override { return false; }
+};
+
+TEST(MirabelAppTest, SettingsThatCannotBeWrittenAtExitAreReportedOnce) {
+    UnwritableStore store;
+    QTemporaryDir dir;
+    // The recent-file list cannot be written either: its folder would lie below a plain file.
+    QFile plain(dir.filePath(QStringLiteral("plain")));
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    plain.close();
+    QSettings frameSettings(dir.filePath(QStringLiteral("plain/recent.conf")),
+                            QSettings::IniFormat);
+    AppEnvironment env;
+    env.profile = &store;
+    env.frameSettings = &frameSettings;
+    CMirabelApp app(env);
+    ASSERT_TRUE(app.InitInstance({QStringLiteral("mirabel")}));
+    EXPECT_TRUE(app.mainFrame()->close());
+    QStringList shown;
+    const auto closeBoxes = [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            shown << box->text() + QLatin1Char('|') + box->informativeText();
+            box->accept();
+        }
+    };
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, closeBoxes);
+    timer.start(10);
+    testing::internal::CaptureStderr();
+    app.ExitInstance();
+    app.ExitInstance();  // written, and reported, once
+    const std::string err = testing::internal::GetCapturedStderr();
+    timer.stop();
+    // The platform plugin may add its own lines; ours comes once.
+    const std::string line = "mirabel: the settings could not be saved to " +
+                             frameSettings.fileName().toStdString() + "\n";
+    const std::size_t at = err.find(line);
+    EXPECT_NE(at, std::string::npos) << err;
+    EXPECT_EQ(err.find(line, at + 1), std::string::npos) << err;
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(shown[0], QStringLiteral("The settings could not be saved.|Cannot write %1.")
+                            .arg(frameSettings.fileName()));
+    EXPECT_EQ(store.Count(), AllSettingKeys().size()) << "every key was still handed over";
 }
 
 TEST(MirabelAppTest, SettingsLoadOnceWithTheirRulesAndColoursReachTheButtons) {

@@ -1,10 +1,6 @@
 // Running out of memory never ends the program: every reader and writer, run in a child process
 // whose address space is capped just above what it already uses, either does its work or fails
 // with its ordinary result, leaving the picture and the target file as they were.
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -18,55 +14,18 @@
 #include "model/image_object.h"
 #include "platform/codec/codec.h"
 #include "support/formats_test_support.h"
+#include "support/memory_limit.h"
 
 namespace mirabel {
 namespace {
 
 using test::TempDir;
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kAddressLimitWorks = false;  // the sanitizer's shadow memory needs terabytes
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kAddressLimitWorks = false;
-#else
-constexpr bool kAddressLimitWorks = true;
-#endif
-#else
-constexpr bool kAddressLimitWorks = true;
-#endif
+using test::kAddressLimitWorks;
+using test::RunCapped;
 
 // What the child reports through its exit status.
 enum Outcome { kFailedCleanly = 10, kSucceeded = 11, kWrongResult = 12 };
-
-// The address space this process maps now, in bytes.
-std::uint64_t MappedBytes() {
-    std::FILE* f = std::fopen("/proc/self/statm", "r");
-    unsigned long long pages = 0;
-    if (f) {
-        if (std::fscanf(f, "%llu", &pages) != 1) pages = 0;
-        std::fclose(f);
-    }
-    return pages * static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
-}
-
-// Runs work in a child whose address space may grow by `headroom` bytes only; returns the
-// child's outcome, or -signal when it died (an abort is what must never happen).
-int RunCapped(std::uint64_t headroom, const std::function<Outcome()>& work) {
-    std::fflush(nullptr);
-    const pid_t child = ::fork();
-    if (child < 0) return -1000;
-    if (child == 0) {
-        const rlim_t cap = MappedBytes() + headroom;
-        const rlimit limit{cap, cap};
-        if (::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(99);
-        ::_exit(work());
-    }
-    int status = 0;
-    if (::waitpid(child, &status, 0) != child) return -1001;
-    if (WIFSIGNALED(status)) return -WTERMSIG(status);
-    return WEXITSTATUS(status);
-}
 
 constexpr std::int32_t kSide = 4096;              // 64 MiB as a 32-bit picture
 constexpr std::uint64_t kHeadroom = 24ull << 20;  // well below one copy of the picture
@@ -95,13 +54,18 @@ protected:
 struct WriterCase {
     const char* name;
     std::function<bool(const CPicture&, const std::string&, Failure*)> write;
+    // The native writer packs a row at a time, so it needs no memory in proportion to the
+    // picture and must succeed.
+    bool streams = false;
 };
 
 std::vector<WriterCase> Writers() {
     std::vector<WriterCase> cases;
-    cases.push_back({"picture.mrb", [](const CPicture& p, const std::string& path, Failure* f) {
+    cases.push_back({"picture.mrb",
+                     [](const CPicture& p, const std::string& path, Failure* f) {
                          return WritePictureFile(path, p, nullptr, f);
-                     }});
+                     },
+                     true});
     for (const BmpColors mode : {BmpColors::kTrueColors, BmpColors::k256Colors,
                                  BmpColors::kBlackWhite, BmpColors::kHighColors}) {
         cases.push_back(
@@ -127,13 +91,18 @@ TEST_F(MemoryLimitTest, EveryWriterFailsCleanlyAndKeepsTheTarget) {
         TempDir dir;
         const std::string target = dir.File(c.name);
         test::WriteBytes(target, {'o', 'l', 'd'});
-        const int outcome = RunCapped(kHeadroom, [&] {
+        const int outcome = RunCapped(kHeadroom, [&]() -> int {
             Failure failure;
             if (c.write(picture, target, &failure)) return kSucceeded;
             return failure.Empty() ? kWrongResult : kFailedCleanly;
         });
         ASSERT_GE(outcome, 0) << "the writer died of signal " << -outcome;
-        if (outcome == kFailedCleanly) {
+        if (c.streams) {
+            EXPECT_EQ(outcome, kSucceeded);
+            std::vector<std::uint8_t> expected;
+            ASSERT_TRUE(WritePictureMemory(picture, expected, nullptr));
+            EXPECT_EQ(test::ReadBytes(target), expected);
+        } else if (outcome == kFailedCleanly) {
             EXPECT_EQ(test::ReadBytes(target), (std::vector<std::uint8_t>{'o', 'l', 'd'}));
         } else {
             EXPECT_EQ(outcome, kSucceeded) << "a failure must give its reason";
@@ -164,7 +133,7 @@ TEST_F(MemoryLimitTest, EveryReaderFailsCleanlyAndAddsNothing) {
     }
     for (const std::string& path : files) {
         SCOPED_TRACE(path);
-        const int outcome = RunCapped(kHeadroom, [&] {
+        const int outcome = RunCapped(kHeadroom, [&]() -> int {
             CPicture picture;
             if (LoadImageFile(picture, path, nullptr)) return kSucceeded;
             return picture.objects.Count() == 0 ? kFailedCleanly : kWrongResult;

@@ -233,12 +233,17 @@ TEST(PaintShapeOnPic, DegenerateInputDrawsNothingOrAThinLine) {
 }
 
 // Even-odd point-in-polygon test at a point, written out independently.
-bool EvenOddInside(const std::vector<std::pair<double, double>>& poly, double x, double y) {
+// tie, when given, is set when an edge crosses the row within rounding distance of the point.
+bool EvenOddInside(const std::vector<std::pair<double, double>>& poly, double x, double y,
+                   bool* tie = nullptr) {
     bool inside = false;
     for (std::size_t i = 0, j = poly.size() - 1; i < poly.size(); j = i++) {
         const auto [xi, yi] = poly[i];
         const auto [xj, yj] = poly[j];
-        if ((yi > y) != (yj > y) && x < (xj - xi) * (y - yi) / (yj - yi) + xi) inside = !inside;
+        if ((yi > y) == (yj > y)) continue;
+        const double cross = (xj - xi) * (y - yi) / (yj - yi) + xi;
+        if (tie && std::abs(cross - x) < 1e-7) *tie = true;
+        if (x < cross) inside = !inside;
     }
     return inside;
 }
@@ -267,6 +272,28 @@ TEST(PaintPolygonOnPic, CrossingEdgesFillByTheEvenOddRule) {
     EXPECT_GT(inside, 3000);
     const Point centre{100 - s->position.x, 100 - s->position.y};
     EXPECT_EQ(s->At(centre.x, centre.y), kShapeOutside);
+
+    // A tangle of 300 random vertices: rows cross the outline dozens of times.
+    std::uint32_t seed = 12345;
+    auto next = [&seed](int range) {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<std::int32_t>((seed >> 8) % static_cast<std::uint32_t>(range));
+    };
+    std::vector<Point> tangle;
+    for (int i = 0; i < 300; ++i) tangle.push_back({next(400) - 50, next(300) + 7});
+    const auto t = PaintPolygonOnPic(tangle.data(), tangle.size(), 0, true);
+    ASSERT_TRUE(t);
+    std::vector<std::pair<double, double>> tpoly;
+    for (const Point& p : tangle) tpoly.push_back({double(p.x), double(p.y)});
+    int tangleMismatches = 0;
+    for (int y = 0; y < t->height; ++y)
+        for (int x = 0; x < t->width; ++x) {
+            bool tie = false;
+            const bool in =
+                EvenOddInside(tpoly, t->position.x + x + 0.5, t->position.y + y + 0.5, &tie);
+            if (!tie && (t->At(x, y) == kShapeInterior) != in) ++tangleMismatches;
+        }
+    EXPECT_EQ(tangleMismatches, 0);
 
     // With an outline the crossing edges are drawn, the centre stays open and nothing leaks.
     const auto lined = PaintPolygonOnPic(star.data(), star.size(), 3, true);
@@ -395,6 +422,87 @@ TEST(ColourShapeImage, EveryGradientModeAtItsEndsAndMiddle) {
     EXPECT_EQ(Pixel(horizontal, 1, 60) & 0xFFFFFF, Argb(Bgr(249, 21, 1), 0));
     const DibPtr centre = ColourShapeImage(*s, {fg, bg, 5, 0});
     EXPECT_EQ(Pixel(centre, 100, 60) & 0xFFFFFF, Argb(bg, 0));
+}
+
+TEST(ColourShapeImage, GradientRowsEqualGradientColorAtEveryPixel) {
+    const std::uint32_t fg = Bgr(3, 250, 90), bg = Bgr(255, 0, 17);
+    for (const auto& [W, H] : {std::pair{97, 61}, std::pair{64, 200}, std::pair{301, 300}}) {
+        const auto s = PaintShapeOnPic({0, 0, W, H}, 0, false, true, {});
+        ASSERT_TRUE(s);
+        for (int m = 1; m <= 5; ++m) {
+            const DibPtr dib = ColourShapeImage(*s, {fg, bg, static_cast<std::uint16_t>(m), 0});
+            ASSERT_TRUE(dib);
+            int wrong = 0;
+            for (int y = 1; y < H - 1; ++y)
+                for (int x = 1; x < W - 1; ++x)
+                    wrong +=
+                        Pixel(dib, x, y) != Argb(GradientColor(fg, bg, W, H, m - 1, x, y), 255);
+            EXPECT_EQ(wrong, 0) << "mode " << m << " " << W << "x" << H;
+        }
+    }
+}
+
+// The colouring rule written out pixel by pixel, for class images of any content.
+std::uint32_t ReferenceColour(const std::vector<std::uint8_t>& cls, int w, int h,
+                              const ShapeColours& c, bool smooth, int x, int y) {
+    auto classAt = [&](int px, int py) -> int {
+        if (px < 0 || py < 0 || px >= w || py >= h) return 2;
+        return std::min<int>(cls[py * w + px], 2);
+    };
+    auto colourAt = [&](int px, int py) -> std::uint32_t {
+        const std::uint32_t bgr = c.mode == 0
+                                      ? (classAt(px, py) == 0 ? c.color1 : c.color2)
+                                      : GradientColor(c.color1, c.color2, w, h, c.mode - 1, px, py);
+        return (bgr & 0xFF) << 16 | (bgr & 0xFF00) | (bgr >> 16 & 0xFF);
+    };
+    const int own = classAt(x, y);
+    bool uniform = true;
+    for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx) uniform = uniform && classAt(x + dx, y + dy) == own;
+    if (!smooth || uniform) return own < 2 ? 0xFF000000u | colourAt(x, y) : 0;
+    const int weights[3][3] = {{1, 2, 1}, {2, 4, 2}, {1, 2, 1}};
+    std::uint32_t wIn = 0, sr = 0, sg = 0, sb = 0;
+    for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx) {
+            if (classAt(x + dx, y + dy) >= 2) continue;
+            const std::uint32_t wt = weights[dy + 1][dx + 1];
+            const std::uint32_t px = colourAt(x + dx, y + dy);
+            wIn += wt;
+            sr += wt * (px >> 16 & 0xFF);
+            sg += wt * (px >> 8 & 0xFF);
+            sb += wt * (px & 0xFF);
+        }
+    if (wIn == 0) return 0;
+    return (255u * wIn / 16) << 24 | (sr / wIn) << 16 | (sg / wIn) << 8 | (sb / wIn);
+}
+
+TEST(ColourShapeImage, AnyClassImageFollowsTheRuleAtEveryPixel) {
+    std::uint32_t seed = 99;
+    auto next = [&seed](int range) {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<int>((seed >> 8) % static_cast<std::uint32_t>(range));
+    };
+    const int sizes[][2] = {{1, 1}, {2, 7}, {37, 23}, {64, 40}};
+    for (const auto& size : sizes) {
+        const int w = size[0], h = size[1];
+        // Blobs of one class with scattered changes, so both uniform runs and edges occur.
+        std::vector<std::uint8_t> cls(static_cast<std::size_t>(w) * h);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                cls[y * w + x] = next(10) == 0 ? next(5) : (x / 9 + y / 7) % 3;
+        for (int mode = 0; mode <= 5; ++mode)
+            for (const bool smooth : {true, false}) {
+                const ShapeColours c{Bgr(250, 3, 77), Bgr(12, 240, 130),
+                                     static_cast<std::uint16_t>(mode), 0};
+                const DibPtr dib = ColourClassImage(cls.data(), w, h, c, smooth);
+                ASSERT_TRUE(dib);
+                int wrong = 0;
+                for (int y = 0; y < h; ++y)
+                    for (int x = 0; x < w; ++x)
+                        wrong += Pixel(dib, x, y) != ReferenceColour(cls, w, h, c, smooth, x, y);
+                EXPECT_EQ(wrong, 0) << w << "x" << h << " mode " << mode << " smooth " << smooth;
+            }
+    }
 }
 
 }  // namespace

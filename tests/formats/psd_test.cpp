@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <zlib.h>
+
 #include <chrono>
 #include <random>
 
@@ -18,6 +20,7 @@ struct Layer {
     std::vector<std::int16_t> ids = {-1, 0, 1, 2};
     std::uint8_t opacity = 255, flags = 0;
     bool rle = true;
+    int zip = 0;  // 2: deflate, 3: deflate of the rows' differences; 0: rle decides
     static std::uint8_t Value(int x, int y, int id) {
         return static_cast<std::uint8_t>(id == -1 ? 100 + x + y : 20 * x + 7 * y + 50 * id);
     }
@@ -26,6 +29,20 @@ struct Layer {
 // Channel data with literal-only packets (an encoding independent of ours).
 std::vector<std::uint8_t> ChannelData(const Layer& l, int id) {
     Bytes b;
+    if (l.zip) {
+        std::vector<std::uint8_t> rows;
+        for (int y = 0; y < l.height; ++y)
+            for (int x = 0; x < l.width; ++x) {
+                const std::uint8_t v = Layer::Value(x, y, id);
+                const std::uint8_t left = x ? Layer::Value(x - 1, y, id) : 0;
+                rows.push_back(l.zip == 3 ? static_cast<std::uint8_t>(v - left) : v);
+            }
+        uLongf n = compressBound(static_cast<uLong>(rows.size()));
+        std::vector<std::uint8_t> z(n);
+        EXPECT_EQ(compress(z.data(), &n, rows.data(), static_cast<uLong>(rows.size())), Z_OK);
+        z.resize(n);
+        return b.u16be(static_cast<unsigned>(l.zip)).raw(z).b;
+    }
     b.u16be(l.rle ? 1 : 0);
     if (!l.rle) {
         for (int y = 0; y < l.height; ++y)
@@ -77,6 +94,11 @@ std::vector<std::uint8_t> BuildPsd(int w, int h, const std::vector<Layer>& layer
     b.u16be(0).zeros(static_cast<std::size_t>(3 * w * h));  // raw merged image
     return b.b;
 }
+
+// The codec library's merged-image reader, as the open is given it.
+int compositeCalls = 0;
+DibPtr FakeComposite(const std::string&, ProgressSink*);
+DibPtr NoComposite(const std::string&, ProgressSink*) { return nullptr; }
 
 bool ReadPsd(const std::vector<std::uint8_t>& f, CPicture& p) {
     return ReadLayeredPsdMemory(p, f.data(), f.size(), nullptr);
@@ -242,6 +264,99 @@ TEST(PsdReader, RawAndRunLengthLayersReadIdentically) {
     const std::uint8_t* b = ObjectDib(q, 1);
     EXPECT_EQ(0, std::memcmp(a, b, DibSize(a)));
     ExpectLayerPixels(a, rle);
+}
+
+// Deflate-compressed channels, plain and with row differences, read like run-length ones; a
+// large flat layer compresses far beyond what run-length rows can, and still reads.
+TEST(PsdReader, DeflateChannelsReadLikeRunLengthOnes) {
+    Layer rle;
+    rle.width = 300;
+    rle.height = 4;
+    CPicture want;
+    ASSERT_TRUE(ReadPsd(BuildPsd(300, 4, {rle, rle}), want));
+    for (int zip : {2, 3}) {
+        SCOPED_TRACE(zip);
+        Layer l = rle;
+        l.zip = zip;
+        CPicture p;
+        Failure failure;
+        const auto f = BuildPsd(300, 4, {l, rle, l});
+        ASSERT_TRUE(ReadLayeredPsdMemory(p, f.data(), f.size(), nullptr, &failure))
+            << failure.Reason();
+        ASSERT_EQ(p.objects.Count(), 3u);
+        for (std::size_t i : {0u, 2u}) {
+            const std::uint8_t* a = ObjectDib(p, i);
+            ASSERT_EQ(DibSize(a), DibSize(ObjectDib(want, 0)));
+            EXPECT_EQ(0, std::memcmp(a, ObjectDib(want, 0), DibSize(a)));
+        }
+    }
+    // 2000 x 2000 of one colour: a few kilobytes of deflate data.
+    Bytes info;
+    std::vector<std::uint8_t> flat(2000 * 2000, 77);
+    uLongf n = compressBound(static_cast<uLong>(flat.size()));
+    std::vector<std::uint8_t> z(n);
+    ASSERT_EQ(compress2(z.data(), &n, flat.data(), static_cast<uLong>(flat.size()), 9), Z_OK);
+    z.resize(n);
+    ASSERT_LT(z.size(), flat.size() / 64);
+    info.u16be(2);
+    for (int k = 0; k < 2; ++k) {
+        info.u32be(0).u32be(0).u32be(2000).u32be(2000).u16be(3);
+        for (int id = 0; id < 3; ++id) info.u16be(id).u32be(static_cast<std::uint32_t>(2 + n));
+        info.str("8BIMnorm").u8(255).u8(0).u8(0).u8(0).u32be(0);
+    }
+    for (int c = 0; c < 6; ++c) info.u16be(2).raw(z);
+    Bytes f;
+    f.str("8BPS").u16be(1).zeros(6).u16be(3).u32be(2000).u32be(2000).u16be(8).u16be(3);
+    f.u32be(0).u32be(0).u32be(static_cast<std::uint32_t>(info.b.size() + 4));
+    f.u32be(static_cast<std::uint32_t>(info.b.size())).raw(info.b);
+    f.u16be(0);
+    CPicture flatPicture;
+    Failure failure;
+    ASSERT_TRUE(ReadLayeredPsdMemory(flatPicture, f.b.data(), f.b.size(), nullptr, &failure))
+        << failure.Reason();
+    ASSERT_EQ(flatPicture.objects.Count(), 2u);
+    EXPECT_EQ(Px(ObjectDib(flatPicture, 1), 1999, 1999), 0xFF4D4D4Du);
+}
+
+// Layers whose channels cannot be decoded (an unknown compression, a damaged deflate stream)
+// fail the layered read with the reason; opening the file then takes its merged image.
+TEST(PsdReader, UndecodableLayersFallBackToTheMergedImage) {
+    Layer ok, zip;
+    zip.zip = 2;
+    auto unknown = BuildPsd(8, 8, {ok, ok});
+    // The first layer's first channel: its compression field follows the two records.
+    const std::size_t recordSize = 18 + 6 * 4 + 12 + 4 + 12;
+    const std::size_t channelData = 26 + 4 + 8 + 8 + 2 + 2 * recordSize;
+    ASSERT_EQ(unknown[channelData + 1], 1);
+    unknown[channelData + 1] = 9;
+    auto damaged = BuildPsd(8, 8, {zip, ok});
+    ASSERT_EQ(damaged[channelData + 1], 2);
+    damaged[channelData + 2] ^= 0xFF;  // the zlib header
+    TempDir dir;
+    for (const auto& [name, file] :
+         {std::pair<const char*, std::vector<std::uint8_t>>{"unknown", unknown},
+          std::pair<const char*, std::vector<std::uint8_t>>{"damaged", damaged}}) {
+        SCOPED_TRACE(name);
+        CPicture p;
+        Failure failure;
+        EXPECT_FALSE(ReadLayeredPsdMemory(p, file.data(), file.size(), nullptr, &failure));
+        EXPECT_EQ(failure.Reason(), "PSD: layer 1: channel data that cannot be decoded");
+        EXPECT_EQ(p.objects.Count(), 0u);
+        const std::string path = dir.File(std::string(name) + ".psd");
+        WriteBytes(path, file);
+        PsdOpenSettings s{0, 0};
+        compositeCalls = 0;
+        EXPECT_EQ(OpenPsdFile(p, path, s, nullptr, FakeComposite, nullptr),
+                  PsdOpenResult::Composite);
+        EXPECT_EQ(compositeCalls, 1);
+        EXPECT_EQ(p.objects.Count(), 1u);
+        // Without a merged image the layers' reason is what the open reports.
+        CPicture q;
+        Failure openFailure;
+        EXPECT_EQ(OpenPsdFile(q, path, s, nullptr, NoComposite, nullptr, &openFailure),
+                  PsdOpenResult::Failed);
+        EXPECT_EQ(openFailure.Reason(), "PSD: layer 1: channel data that cannot be decoded");
+    }
 }
 
 TEST(PsdReader, HostileFilesFailOrStopCleanly) {
@@ -456,7 +571,6 @@ struct ScriptedChoice : PsdOpenChoice {
     }
 };
 
-int compositeCalls = 0;
 DibPtr FakeComposite(const std::string&, ProgressSink*) {
     ++compositeCalls;
     return CreateDib(6, 5, 24, 0);
@@ -601,6 +715,40 @@ TEST(PsdInterop, ImageMagickSeesOurLayersAndPixels) {
     ASSERT_EQ(rgb.size(), 40u * 30 * 3);
     EXPECT_EQ(rgb[3 * (29 * 40 + 39) + 1], 255);  // uncovered corner: green background
     EXPECT_EQ(rgb[3 * (29 * 40 + 39)], 0);
+}
+
+// ImageMagick compresses layer channels with deflate: its layered files open layer by layer
+// with the pixels it sees in them.
+TEST(PsdInterop, ImageMagicksDeflateLayersOpen) {
+    ASSERT_TRUE(HaveTool("convert-im6.q16"));
+    TempDir dir;
+    const std::string path = dir.File("im.psd");
+    ASSERT_TRUE(RunCommand(
+        "convert-im6.q16 -size 30x20 xc:'rgb(250,240,230)' \\( -size 20x10 gradient:red-blue "
+        "\\) \\( -size 12x7 xc:'rgba(0,128,255,0.5)' -repage +5+4 \\) "
+        "-depth 8 -compress zip '" +
+        path + "'"));
+    CPicture p;
+    Failure failure;
+    ASSERT_TRUE(ReadLayeredPsd(p, path, nullptr, &failure)) << failure.Reason();
+    ASSERT_EQ(p.objects.Count(), 2u);
+    EXPECT_EQ(p.objects.At(1)->X(), 5);
+    EXPECT_EQ(p.objects.At(1)->Y(), 4);
+    for (std::size_t i = 0; i < 2; ++i) {
+        const std::string raw = dir.File("layer" + std::to_string(i));
+        ASSERT_TRUE(RunCommand("convert-im6.q16 '" + path + "[" + std::to_string(i + 1) +
+                               "]' -depth 8 'rgba:" + raw + "'"));
+        const auto rgba = ReadBytes(raw);
+        const std::uint8_t* d = ObjectDib(p, i);
+        const int w = DibWidth(d), h = DibHeight(d);
+        ASSERT_EQ(rgba.size(), std::size_t{4} * w * h);
+        for (int k = 0; k < w * h; ++k) {
+            const std::uint8_t* q = &rgba[static_cast<std::size_t>(4 * k)];
+            const std::uint32_t want = std::uint32_t{q[3]} << 24 | std::uint32_t{q[0]} << 16 |
+                                       std::uint32_t{q[1]} << 8 | q[2];
+            ASSERT_EQ(Px(d, k % w, k / w), want) << "layer " << i << " pixel " << k;
+        }
+    }
 }
 
 TEST(PackBits, PsdRowsPackExactlyLikeNativeRows) {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "model/composite.h"
+#include "platform/threads/parallel_rows.h"
 #include "support/objects.h"
 #include "view/picture_render.h"
 #include "view/view_geometry.h"
@@ -62,7 +63,7 @@ TEST(PictureRender, CheckerboardIsFixedToTheCanvasCorner) {
 }
 
 // The banded render into rows with padding (a window's image) gives the pixels of the plain
-// sequence on a whole block, and never writes outside its rows.
+// sequence on a whole block for any thread count, and never writes outside its rows.
 TEST(PictureRender, BandsIntoStridedRowsEqualTheWholeBlockDrawing) {
     std::mt19937 rng(5);
     CPicture pic;
@@ -85,17 +86,22 @@ TEST(PictureRender, BandsIntoStridedRowsEqualTheWholeBlockDrawing) {
 
         constexpr std::uint32_t kUntouched = 0x12345678u;
         const std::ptrdiff_t stride = w + 7;
-        std::vector<std::uint32_t> image(std::size_t(stride) * (h + 2), kUntouched);
-        const PixelRows rows{image.data() + stride + 3, stride, w, h};
-        RenderPictureArea(pic, zoom, {0, 0}, floating, rows);
-        for (std::int32_t y = -1; y <= h; ++y)
-            for (std::ptrdiff_t x = -3; x < stride - 3; ++x) {
-                const std::uint32_t got = image[std::size_t((y + 1) * stride + 3 + x)];
-                if (y < 0 || y >= h || x < 0 || x >= w)
-                    ASSERT_EQ(got, kUntouched) << "zoom " << zoom << " at " << x << "," << y;
-                else
-                    ASSERT_EQ(got, View32(reference.get()).Row(y)[x])
-                        << "zoom " << zoom << " at " << x << "," << y;
-            }
+        for (int threads : {1, 4}) {
+            SetWorkerThreadCount(threads);
+            std::vector<std::uint32_t> image(std::size_t(stride) * (h + 2), kUntouched);
+            const PixelRows rows{image.data() + stride + 3, stride, w, h};
+            RenderPictureArea(pic, zoom, {0, 0}, floating, rows);
+            SetWorkerThreadCount(0);
+            for (std::int32_t y = -1; y <= h; ++y)
+                for (std::ptrdiff_t x = -3; x < stride - 3; ++x) {
+                    const std::uint32_t got = image[std::size_t((y + 1) * stride + 3 + x)];
+                    if (y < 0 || y >= h || x < 0 || x >= w)
+                        ASSERT_EQ(got, kUntouched) << "zoom " << zoom << " at " << x << "," << y;
+                    else
+                        ASSERT_EQ(got, View32(reference.get()).Row(y)[x])
+                            << "zoom " << zoom << " at " << x << "," << y << ", " << threads
+                            << " threads";
+                }
+        }
     }
 }

@@ -11,9 +11,14 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include <new>
+#include <vector>
+
 #include "controls/range_edit.h"
+#include "document/doc_ui.h"
 #include "document/mirabel_doc.h"
 #include "effects/dialogs/param_control.h"
+#include "platform/framework/command_table.h"
 #include "platform/framework/control_id.h"
 
 namespace mirabel {
@@ -136,21 +141,41 @@ void CTransformDlg::Repaint() {
 }
 
 void CTransformDlg::CommitWith(PixelKind kind, const Effect& effect) {
-    auto action = std::make_unique<CPixelAction>(kind);
+    // The previews go first, so that their memory serves the results; every result is made
+    // before any object changes, so that running out of memory leaves the picture as it was.
+    RestoreSources();
+    std::vector<DibPtr> results;
+    bool complete = true;
     {
         const BusyPointer busy(IsLarge());
-        for (Entry& e : entries_) {
-            DibPtr result = effect(e.source);
-            if (!result) {
-                // Out of memory: this object keeps its source and stays out of the record.
-                if (e.kept) Install(e, std::move(e.kept));
-                continue;
+        try {
+            results.reserve(entries_.size());
+            for (const Entry& e : entries_) {
+                DibPtr result = effect(e.source);
+                if (!result) {
+                    complete = false;
+                    break;
+                }
+                results.push_back(std::move(result));
             }
-            Install(e, std::move(result));
-            action->RecordImage(e.buffer.get(), std::move(e.kept));
+        } catch (const std::bad_alloc&) {
+            complete = false;
         }
     }
     finished_ = true;
+    if (!complete) {
+        results.clear();
+        Repaint();
+        QDialog::reject();
+        if (DocumentUi* ui = doc_.context().ui)
+            ui->MessageBox(kOutOfMemoryText, "Error", MessageIcon::Error, MessageButtons::Ok);
+        return;
+    }
+    auto action = std::make_unique<CPixelAction>(kind);
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+        CPixelBuffer* buffer = entries_[i].buffer.get();
+        action->RecordImage(buffer, buffer->SetDib(std::move(results[i])));
+    }
     if (action->Count() > 0) doc_.RecordAction(std::move(action));
     Repaint();
     QDialog::accept();

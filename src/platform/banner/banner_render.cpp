@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <limits>
 
 namespace mirabel {
@@ -120,7 +121,7 @@ bool IsBannerText(const std::uint8_t* mask, std::int32_t x, std::int32_t y) {
 }
 
 DibPtr RenderBanner(const std::vector<TextRun>& runs, int lineSpacing, BannerAlign align,
-                    bool vertical) {
+                    bool vertical, Point* layoutOrigin) {
     if (runs.empty()) return {};
     std::vector<MeasuredRun> measured;
     measured.reserve(runs.size());
@@ -148,7 +149,14 @@ DibPtr RenderBanner(const std::vector<TextRun>& runs, int lineSpacing, BannerAli
     height += std::int64_t{lineSpacing} * static_cast<std::int64_t>(lines.size() - 1);
     if (width <= 0 || height <= 0 || width * height > kMaxBannerPixels) return {};
 
-    QImage canvas(static_cast<int>(width), static_cast<int>(height), QImage::Format_Grayscale8);
+    // Glyphs may reach past the layout box (an italic's overhang, the last stroke of a bold
+    // serif letter): the drawing gets a margin, and the mask grows to hold whatever was inked.
+    int largest = 0;
+    for (const MeasuredRun& m : measured) largest = std::max(largest, m.font.pixelSize());
+    const int margin = std::min(largest / 2 + 4, 1024);
+    if ((width + 2 * margin) * (height + 2 * margin) > kMaxBannerPixels) return {};
+    QImage canvas(static_cast<int>(width) + 2 * margin, static_cast<int>(height) + 2 * margin,
+                  QImage::Format_Grayscale8);
     if (canvas.isNull()) return {};
     canvas.fill(255);
     {
@@ -157,6 +165,7 @@ DibPtr RenderBanner(const std::vector<TextRun>& runs, int lineSpacing, BannerAli
         painter.setRenderHint(QPainter::TextAntialiasing, false);
         painter.setPen(Qt::black);
         painter.setBrush(Qt::NoBrush);
+        painter.translate(margin, margin);
         std::int64_t top = 0;
         for (const Line& l : lines) {
             std::int64_t x = align == BannerAlign::Right    ? width - l.width
@@ -175,9 +184,31 @@ DibPtr RenderBanner(const std::vector<TextRun>& runs, int lineSpacing, BannerAli
             top += l.above + l.below + lineSpacing;
         }
     }
-
-    const int srcW = canvas.width(), srcH = canvas.height();
+    // The layout box united with the inked pixels.
+    int left = margin, right = margin + static_cast<int>(width);
+    int upper = margin, lower = margin + static_cast<int>(height);
+    for (int y = 0; y < canvas.height(); ++y) {
+        const uchar* row = canvas.constScanLine(y);
+        const uchar* end = row + canvas.width();
+        const uchar* first = std::find_if(row, end, [](uchar v) { return v < 128; });
+        if (first == end) continue;
+        const uchar* last =
+            std::find_if(std::make_reverse_iterator(end), std::make_reverse_iterator(row),
+                         [](uchar v) { return v < 128; })
+                .base();
+        left = std::min(left, static_cast<int>(first - row));
+        right = std::max(right, static_cast<int>(last - row));
+        upper = std::min(upper, y);
+        lower = std::max(lower, y + 1);
+    }
+    const int srcW = right - left, srcH = lower - upper;
     const int outW = vertical ? srcH : srcW, outH = vertical ? srcW : srcH;
+    if (layoutOrigin) {
+        const Point flat{margin - left, margin - upper};
+        // Turned clockwise, the box's top-left corner comes from its bottom-left one.
+        *layoutOrigin =
+            vertical ? Point{srcH - flat.y - static_cast<std::int32_t>(height), flat.x} : flat;
+    }
     DibPtr mask = CreateDib(outW, outH, 1, 2);
     if (!mask) return {};
     std::uint8_t* table = DibColorTable(mask.get());
@@ -189,12 +220,12 @@ DibPtr RenderBanner(const std::vector<TextRun>& runs, int lineSpacing, BannerAli
     for (int y = 0; y < outH; ++y) {
         // Row y of the result, one byte per pixel: 1 background, 0 text.
         if (!vertical) {
-            const uchar* src = canvas.constScanLine(y);
+            const uchar* src = canvas.constScanLine(upper + y) + left;
             for (int x = 0; x < outW; ++x) rowBytes[x] = src[x] >= 128;
         } else {
             // Clockwise: new pixel (x, y) is old pixel (y, H - 1 - x).
             for (int x = 0; x < outW; ++x)
-                rowBytes[x] = canvas.constScanLine(srcH - 1 - x)[y] >= 128;
+                rowBytes[x] = canvas.constScanLine(upper + srcH - 1 - x)[left + y] >= 128;
         }
         std::uint8_t* out = bits + stride * (outH - 1 - y);
         std::memset(out, 0, static_cast<std::size_t>(stride));

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "dib/dib.h"
+#include "dib/geometry.h"
 
 namespace mirabel {
 
@@ -38,8 +39,11 @@ inline constexpr int kBannerDpi = 96;
 // aligned within the widest; with vertical the mask is turned a quarter turn clockwise (the text
 // reads top to bottom, lines run from right to left). Null when the text has no width or height
 // or the image would be too large.
+// The mask covers the layout box (the widest line by the lines' heights) and, beyond it, any
+// glyph that reaches past it (an italic's overhang, a bold serif's last stroke), so no letter is
+// cut; layoutOrigin receives where the layout box's top-left corner lies in the mask.
 DibPtr RenderBanner(const std::vector<TextRun>& runs, int lineSpacing, BannerAlign align,
-                    bool vertical);
+                    bool vertical, Point* layoutOrigin = nullptr);
 
 // Whether mask pixel (x, y), top row first, is text.
 bool IsBannerText(const std::uint8_t* mask, std::int32_t x, std::int32_t y);

@@ -343,8 +343,8 @@ DibPtr LoadBmpMemory(const std::uint8_t* data, std::size_t size, ProgressSink* p
                   : DecodeBitFields(hd, src, progress, failure);
 }
 
-bool EncodeBmp(const std::uint8_t* dib, std::vector<std::uint8_t>& out, ProgressSink* progress,
-               Failure* failure) {
+bool WriteBmp(const std::uint8_t* dib, const ByteSink& sink, ProgressSink* progress,
+              Failure* failure) {
     if (!dib) return Fail(failure, "BMP: no image");
     const BitmapInfoHeader h = DibHeader(dib);
     const int bits = h.biBitCount;
@@ -364,7 +364,7 @@ bool EncodeBmp(const std::uint8_t* dib, std::vector<std::uint8_t>& out, Progress
         return Fail(failure, "BMP: image too large for the format");
 
     bytes::ByteWriter wr;
-    wr.Reserve(fileSize);
+    wr.Reserve(offBits);
     wr.U8('B');
     wr.U8('M');
     wr.U32LE(static_cast<std::uint32_t>(fileSize));
@@ -382,14 +382,28 @@ bool EncodeBmp(const std::uint8_t* dib, std::vector<std::uint8_t>& out, Progress
     wr.U32LE(bits <= 8 ? entries : 0);
     wr.U32LE(0);
     if (entries) wr.Bytes(DibColorTable(dib), 4 * std::size_t{entries});
+    const auto cannotWrite = [failure] { return Fail(failure, "BMP: cannot write the file"); };
+    if (!sink(wr.Buffer().data(), wr.Pos())) return cannotWrite();
+    // The rows go out as they are stored, bottom row first, without a copy of the image.
     const std::uint8_t* src = DibBits(dib);
-    if (h.biHeight < 0) {
-        for (std::int32_t y = height - 1; y >= 0; --y) wr.Bytes(src + y * stride, stride);
-    } else {
-        wr.Bytes(src, rows);
+    const bool topDown = h.biHeight < 0;
+    for (std::int32_t i = 0; i < height; ++i) {
+        const std::int32_t y = topDown ? height - 1 - i : i;
+        if (!sink(src + static_cast<std::size_t>(y) * stride, stride)) return cannotWrite();
     }
     ReportProgress(progress, 100);
-    codec::AppendOutput(wr.Buffer(), out);
+    return true;
+}
+
+bool EncodeBmp(const std::uint8_t* dib, std::vector<std::uint8_t>& out, ProgressSink* progress,
+               Failure* failure) {
+    std::vector<std::uint8_t> bytes;
+    const ByteSink append = [&bytes](const std::uint8_t* p, std::size_t n) {
+        bytes.insert(bytes.end(), p, p + n);
+        return true;
+    };
+    if (!WriteBmp(dib, append, progress, failure)) return false;
+    codec::AppendOutput(bytes, out);
     return true;
 }
 

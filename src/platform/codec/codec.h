@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -32,7 +33,14 @@ DibPtr LoadTiffMemory(const std::uint8_t* data, std::size_t size, ProgressSink* 
 DibPtr LoadPsdCompositeMemory(const std::uint8_t* data, std::size_t size,
                               ProgressSink* progress = nullptr, Failure* failure = nullptr);
 
-// BMP at the block's depth: 1, 4, 8 with the colour table, 16 as 5-5-5, 24, 32.
+// Where a streaming writer sends its bytes, in order; false stops the write.
+using ByteSink = std::function<bool(const std::uint8_t* data, std::size_t size)>;
+
+// BMP at the block's depth: 1, 4, 8 with the colour table, 16 as 5-5-5, 24, 32. WriteBmp hands
+// the header and then one stored row at a time to the sink, so that a file save needs no copy
+// of the image; EncodeBmp collects the same bytes.
+bool WriteBmp(const std::uint8_t* dib, const ByteSink& sink, ProgressSink* progress = nullptr,
+              Failure* failure = nullptr);
 bool EncodeBmp(const std::uint8_t* dib, std::vector<std::uint8_t>& out,
                ProgressSink* progress = nullptr, Failure* failure = nullptr);
 // PCX: palettised blocks as 8 bits with the 256-colour palette, everything else as 24 bits.

@@ -60,6 +60,20 @@ bool SaveTiff(const std::string& path, const std::uint8_t* dib, std::uint32_t fl
     return file.Commit() || Fail(failure, file.Reason());
 }
 
+// BMP goes into the file a row at a time, without a copy of the image in memory.
+bool SaveBmpFile(const std::string& path, const std::uint8_t* dib, ProgressSink* progress,
+                 Failure* failure) {
+    ReplacingFile file(path);
+    if (!file.IsOpen()) return Fail(failure, file.Reason());
+    if (!file.Stream()) return Fail(failure, SystemReason("cannot write: "));
+    errno = 0;
+    const ByteSink sink = [&](const std::uint8_t* data, std::size_t size) {
+        return file.Write(data, size) || Fail(failure, SystemReason("cannot write: "));
+    };
+    if (!WriteBmp(dib, sink, progress, failure)) return false;
+    return file.Commit() || Fail(failure, file.Reason());
+}
+
 bool Encode(const std::string& ext, const std::uint8_t* dib, std::uint32_t flags,
             std::vector<std::uint8_t>& bytes, ProgressSink* progress, Failure* failure) {
     if (ext == "BMP" || ext == "DIB") return EncodeBmp(dib, bytes, progress, failure);
@@ -138,6 +152,11 @@ int CImage::SaveImageFile(const std::string& path, const std::uint8_t* dib, std:
         ReportProgress(progress, 0);
         if (ext == "TIF" || ext == "TIFF") {
             if (!SaveTiff(path, dib, flags, progress, failure)) return 0;
+            ReportProgress(progress, 100);
+            return 1;
+        }
+        if (ext == "BMP" || ext == "DIB") {
+            if (!SaveBmpFile(path, dib, progress, failure)) return 0;
             ReportProgress(progress, 100);
             return 1;
         }

@@ -73,23 +73,21 @@ std::uint64_t MaxExpansion(std::uint32_t compression) {
 
 }  // namespace
 
-bool ProbeTiffShape(const std::uint8_t* data, std::size_t size, TiffShape& shape,
-                    Failure* failure) {
-    (void)failure;
-    shape = TiffShape{};
-    // Anything structurally wrong is left to libtiff, which says so in its own words; only the
-    // values that libtiff would allocate by are ours to check.
-    if (!data || size < 8 || data[0] != data[1] || (data[0] != 'I' && data[0] != 'M')) return true;
+TiffShape ProbeTiffShape(const std::uint8_t* data, std::size_t size) {
+    TiffShape shape;
+    // Anything structurally wrong is left to libtiff; only the values that libtiff would
+    // allocate by are ours to check.
+    if (!data || size < 8 || data[0] != data[1] || (data[0] != 'I' && data[0] != 'M')) return shape;
     const TiffBytes b(data, size, data[0] == 'M');
     const std::uint64_t version = b.Uint(2, 2);
     const bool big = version == 43;
-    if (version != 42 && !big) return true;
-    if (big && (!b.Has(4, 12) || b.Uint(4, 2) != 8)) return true;
+    if (version != 42 && !big) return shape;
+    if (big && (!b.Has(4, 12) || b.Uint(4, 2) != 8)) return shape;
     const std::uint64_t ifd = big ? b.Uint(8, 8) : b.Uint(4, 4);
     const unsigned countSize = big ? 8 : 2, entrySize = big ? 20 : 12, inlineSize = big ? 8 : 4;
-    if (!b.Has(ifd, countSize)) return true;
+    if (!b.Has(ifd, countSize)) return shape;
     const std::uint64_t entries = b.Uint(ifd, countSize);
-    if (entries > (size - ifd - countSize) / entrySize) return true;
+    if (entries > (size - ifd - countSize) / entrySize) return shape;
     for (std::uint64_t i = 0; i < entries; ++i) {
         const std::uint64_t e = ifd + countSize + i * entrySize;
         const auto tag = static_cast<std::uint32_t>(b.Uint(e, 2));
@@ -140,7 +138,7 @@ bool ProbeTiffShape(const std::uint8_t* data, std::size_t size, TiffShape& shape
                 break;
         }
     }
-    return true;
+    return shape;
 }
 
 bool CheckTiffShape(const TiffShape& s, std::uint64_t fileSize, TiffChunks* chunks,

@@ -33,8 +33,9 @@ struct TiffChunks {
     std::uint64_t count = 0;
 };
 
-// Reads the shape of the first directory of a classic or BigTIFF file (nothing else).
-bool ProbeTiffShape(const std::uint8_t* data, std::size_t size, TiffShape& shape, Failure* failure);
+// The shape of the first directory of a classic or BigTIFF file. A file whose structure is
+// broken gives the default shape, which passes: libtiff refuses it in its own words.
+TiffShape ProbeTiffShape(const std::uint8_t* data, std::size_t size);
 
 // Checks a shape against the load limits and against what `fileSize` bytes can hold: samples per
 // pixel, bits per sample, the image size, the number of strips or tiles and their decoded size.

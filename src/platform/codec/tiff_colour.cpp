@@ -37,6 +37,7 @@ TiffColour::TiffColour(TiffColourFormat format)
     : format_(std::move(format)), max_((1u << format_.bits) - 1), scale_(max_ + 1) {
     for (unsigned v = 0; v <= max_; ++v) scale_[v] = Byte((v * 255u + max_ / 2) / max_);
     if (format_.model == TiffModel::CieLab || format_.model == TiffModel::IccLab) {
+        LabMatrix();
         encode_.resize(kLinearSteps + 1);
         for (int i = 0; i <= kLinearSteps; ++i) {
             const double l = static_cast<double>(i) / kLinearSteps;
@@ -44,6 +45,51 @@ TiffColour::TiffColour(TiffColourFormat format)
             encode_[i] = Byte(static_cast<unsigned>(std::lround(std::clamp(e, 0.0, 1.0) * 255)));
         }
     }
+}
+
+// Lab is relative to the file's white point (D50, as ICC profiles have it, when the file names
+// none). XYZ goes to linear sRGB through Bradford adaptation from that white to D65, so that
+// every neutral stays neutral and L = 100 is white.
+void TiffColour::LabMatrix() {
+    const auto xyzOf = [](double x, double y, double* out) {
+        out[0] = x / y;
+        out[1] = 1;
+        out[2] = (1 - x - y) / y;
+    };
+    const double* w = format_.white;
+    const bool usable = w[0] > 0 && w[1] > 0 && w[0] + w[1] < 1;
+    xyzOf(usable ? w[0] : 0.3457, usable ? w[1] : 0.3585, white_);
+    double d65[3];
+    xyzOf(0.3127, 0.3290, d65);
+    constexpr double kBradford[3][3] = {
+        {0.8951, 0.2664, -0.1614}, {-0.7502, 1.7135, 0.0367}, {0.0389, -0.0685, 1.0296}};
+    constexpr double kBradfordInverse[3][3] = {{0.9869929, -0.1470543, 0.1599627},
+                                               {0.4323053, 0.5183603, 0.0492912},
+                                               {-0.0085287, 0.0400428, 0.9684867}};
+    constexpr double kSrgb[3][3] = {{3.2404542, -1.5371385, -0.4985314},
+                                    {-0.9692660, 1.8760108, 0.0415560},
+                                    {0.0556434, -0.2040259, 1.0572252}};
+    double from[3], to[3];
+    for (int i = 0; i < 3; ++i) {
+        from[i] = to[i] = 0;
+        for (int k = 0; k < 3; ++k) {
+            from[i] += kBradford[i][k] * white_[k];
+            to[i] += kBradford[i][k] * d65[k];
+        }
+    }
+    // adapt = inverse(B) * diag(to / from) * B; toRgb = sRGB * adapt
+    double adapt[3][3];
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) {
+            adapt[i][j] = 0;
+            for (int k = 0; k < 3; ++k)
+                adapt[i][j] += kBradfordInverse[i][k] * (to[k] / from[k]) * kBradford[k][j];
+        }
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) {
+            toRgb_[i][j] = 0;
+            for (int k = 0; k < 3; ++k) toRgb_[i][j] += kSrgb[i][k] * adapt[k][j];
+        }
 }
 
 void TiffColour::Convert(const std::uint8_t* data, std::size_t stride, const int* offsets,
@@ -178,12 +224,6 @@ void TiffColour::Lab(const T* data, std::size_t stride, const int* offsets, std:
             s -= 2 * half;
         return s / unit;
     };
-    // Lab is relative to D50 (as ICC profiles have it); XYZ(D50) to linear sRGB with Bradford
-    // adaptation to D65, so that every neutral stays neutral and L = 100 is white.
-    constexpr double kWhite[3] = {0.96422, 1.0, 0.82521};
-    constexpr double kToRgb[3][3] = {{3.1338561, -1.6168667, -0.4906146},
-                                     {-0.9787684, 1.9161415, 0.0334540},
-                                     {0.0719453, -0.2289914, 1.4052427}};
     const auto finv = [](double t) {
         constexpr double d = 6.0 / 29.0;
         return t > d ? t * t * t : 3 * d * d * (t - 4.0 / 29.0);
@@ -194,10 +234,10 @@ void TiffColour::Lab(const T* data, std::size_t stride, const int* offsets, std:
         const double fy = (data[offsets[0]] * lScale + 16) / 116;
         const double fx = fy + chroma(data[offsets[1]]) / 500;
         const double fz = fy - chroma(data[offsets[2]]) / 200;
-        const double xyz[3] = {kWhite[0] * finv(fx), kWhite[1] * finv(fy), kWhite[2] * finv(fz)};
+        const double xyz[3] = {white_[0] * finv(fx), white_[1] * finv(fy), white_[2] * finv(fz)};
         for (int c = 0; c < 3; ++c) {
             const double lin =
-                kToRgb[c][0] * xyz[0] + kToRgb[c][1] * xyz[1] + kToRgb[c][2] * xyz[2];
+                toRgb_[c][0] * xyz[0] + toRgb_[c][1] * xyz[1] + toRgb_[c][2] * xyz[2];
             const auto step = static_cast<int>(std::clamp(lin, 0.0, 1.0) * kLinearSteps + 0.5);
             out[2 - c] = encode_[step];
         }

@@ -14,12 +14,13 @@ enum class TiffModel { Grey, Palette, Rgb, Cmyk, CieLab, IccLab };
 
 struct TiffColourFormat {
     TiffModel model = TiffModel::Grey;
-    unsigned bits = 8;              // per sample, 1 to 16
-    bool minIsWhite = false;        // grey: 0 is white
-    bool alpha = false;             // one alpha sample follows the colour samples
-    bool associated = false;        // colour premultiplied by that alpha
-    bool indexed = false;           // the output is one palette index per pixel
-    std::vector<std::uint8_t> map;  // palette: blue, green, red for each of 2^bits entries
+    unsigned bits = 8;                   // per sample, 1 to 16
+    bool minIsWhite = false;             // grey: 0 is white
+    bool alpha = false;                  // one alpha sample follows the colour samples
+    bool associated = false;             // colour premultiplied by that alpha
+    bool indexed = false;                // the output is one palette index per pixel
+    std::vector<std::uint8_t> map;       // palette: blue, green, red for each of 2^bits entries
+    double white[2] = {0.3457, 0.3585};  // Lab: chromaticity of the white point (D50 unless set)
 };
 
 // Colour samples per pixel of a model (1, 3 or 4).
@@ -40,6 +41,7 @@ public:
                  std::uint32_t count, std::uint8_t* out) const;
 
 private:
+    void LabMatrix();
     template <typename T>
     void Run(const T* data, std::size_t stride, const int* offsets, std::uint32_t count,
              std::uint8_t* out) const;
@@ -51,6 +53,8 @@ private:
     unsigned max_;
     std::vector<std::uint8_t> scale_;   // sample value -> 8 bits, rounded
     std::vector<std::uint8_t> encode_;  // linear light in kLinearSteps steps -> sRGB byte
+    double white_[3] = {};              // Lab: XYZ of the white point
+    double toRgb_[3][3] = {};           // Lab: XYZ to linear sRGB, adapted to D65
 };
 
 }  // namespace mirabel::codec

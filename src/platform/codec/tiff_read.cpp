@@ -192,6 +192,11 @@ DibPtr ReadDirect(TIFF* t, const Fields& l, TiffModel model, const codec::TiffEr
     format.alpha = l.alpha && l.extraCount <= l.spp && alphaIndex >= colour;
     format.associated = l.alphaType == EXTRASAMPLE_ASSOCALPHA;
     const bool lab = model == TiffModel::CieLab || model == TiffModel::IccLab;
+    float* white = nullptr;
+    if (lab && TIFFGetField(t, TIFFTAG_WHITEPOINT, &white) && white) {
+        format.white[0] = white[0];
+        format.white[1] = white[1];
+    }
     if (model == TiffModel::Palette && !ReadColourMap(t, l, format.map, failure)) return nullptr;
     format.indexed =
         !format.alpha && (model == TiffModel::Grey || (model == TiffModel::Palette && l.bps <= 8));
@@ -305,10 +310,8 @@ void SilenceTiffMessages() {
 DibPtr LoadTiffMemory(const std::uint8_t* data, std::size_t size, ProgressSink* progress,
                       Failure* failure) {
     if (!data || size < 8) return codec::Refuse(failure, "TIFF: header cut short");
-    codec::TiffShape shape;
     codec::TiffChunks chunks;
-    if (!codec::ProbeTiffShape(data, size, shape, failure) ||
-        !codec::CheckTiffShape(shape, size, &chunks, failure))
+    if (!codec::CheckTiffShape(codec::ProbeTiffShape(data, size), size, &chunks, failure))
         return nullptr;
     codec::SilenceTiffMessages();
     MemFile file{data, size, 0};

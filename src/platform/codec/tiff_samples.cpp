@@ -113,11 +113,13 @@ DibPtr ReadTiffSamples(TIFF* tif, const TiffSampleLayout& l, const TiffColour& c
                           outBits <= 8 && l.samplesPerPixel == 1 &&
                           (l.orientation <= ORIENTATION_TOPLEFT || l.orientation > 8 ||
                            l.orientation == ORIENTATION_BOTLEFT);
-    // Other indices below 8 bits are gathered a byte per pixel first.
+    // Other indices below 8 bits are packed a row at a time, or, when rows become columns,
+    // gathered a byte per pixel first.
+    const bool packRows = outBits < 8 && !copyRows && !transposed;
     std::unique_ptr<std::uint8_t[]> plane;
     std::uint8_t* target = DibBits(out.get());
     auto targetStride = static_cast<std::ptrdiff_t>(DibStride(outW, outBits));
-    if (outBits < 8 && !copyRows) {
+    if (outBits < 8 && !copyRows && transposed) {
         targetStride = outW;
         plane.reset(new (std::nothrow) std::uint8_t[static_cast<std::size_t>(outW) * outH]);
         if (!plane) return RefuseAllocation("TIFF: ", outW, outH, failure);
@@ -179,7 +181,7 @@ DibPtr ReadTiffSamples(TIFF* tif, const TiffSampleLayout& l, const TiffColour& c
                 std::memcpy(p.first, raw, rowBytes);
                 continue;
             }
-            std::uint8_t* conv = p.step == bpp ? p.first : converted.data();
+            std::uint8_t* conv = p.step == bpp && !packRows ? p.first : converted.data();
             if (direct) {
                 if (l.bits == 8)
                     colour.Convert(raw, l.samplesPerPixel, l.samples, w, conv);
@@ -199,6 +201,16 @@ DibPtr ReadTiffSamples(TIFF* tif, const TiffSampleLayout& l, const TiffColour& c
                 }
                 colour.Convert(samples.data(), l.used, unpackedOffsets, w, conv);
             }
+            if (packRows) {
+                const bool bottomUp =
+                    l.orientation == ORIENTATION_BOTRIGHT || l.orientation == ORIENTATION_BOTLEFT;
+                if (l.orientation == ORIENTATION_TOPRIGHT || l.orientation == ORIENTATION_BOTRIGHT)
+                    std::reverse(conv, conv + w);
+                std::uint8_t* row = target + targetStride * (bottomUp ? y : h - 1 - y);
+                std::memset(row, 0, static_cast<std::size_t>(targetStride));
+                Pack(conv, w, outBits, row);
+                continue;
+            }
             if (conv == p.first) continue;
             if (bpp == 1)
                 Scatter<1>(conv, w, p);
@@ -210,7 +222,7 @@ DibPtr ReadTiffSamples(TIFF* tif, const TiffSampleLayout& l, const TiffColour& c
         ReportProgress(progress, static_cast<int>(std::uint64_t{100} * (y0 + rows) / h));
     }
 
-    if (outBits < 8 && !copyRows) {
+    if (plane) {
         const auto stride = static_cast<std::size_t>(DibStride(outW, outBits));
         std::uint8_t* bits = DibBits(out.get());
         std::memset(bits, 0, stride * outH);

@@ -35,7 +35,7 @@ private:
 using CommandHandler = std::function<void()>;
 
 // Shown when a command runs out of memory: the command ends there, the program goes on.
-inline constexpr const char* kOutOfMemoryText = "Not enough memory to complete the command.";
+inline constexpr const char* kOutOfMemoryText = "Out of memory!";
 using UpdateRule = std::function<void(CommandUi&)>;
 
 class CommandTable : public QObject {

@@ -1,7 +1,12 @@
 #include "platform/profile/qsettings_store.h"
 
+#include <sys/stat.h>
+
+#include <QLibraryInfo>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 namespace mirabel {
@@ -38,5 +43,45 @@ bool QSettingsProfileStore::Flush() {
 }
 
 std::string QSettingsProfileStore::FileName() const { return settings_->fileName().toStdString(); }
+
+namespace {
+
+const char* NodeKind(mode_t mode) {
+    if (S_ISDIR(mode)) return "a folder";
+    if (S_ISFIFO(mode)) return "a FIFO";
+    if (S_ISSOCK(mode)) return "a socket";
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+    return "not a plain file";
+}
+
+}  // namespace
+
+std::string ProfileFileProblem() {
+    // The folders QSettings reads on this platform: the user's configuration folder first, then
+    // the system's (XDG_CONFIG_DIRS).
+    QStringList folders = QStandardPaths::standardLocations(QStandardPaths::GenericConfigLocation);
+    const QString qtSettings = QLibraryInfo::path(QLibraryInfo::SettingsPath);
+    if (!qtSettings.isEmpty() && !folders.contains(qtSettings)) folders.append(qtSettings);
+    const QString organization = QString::fromUtf8(kProfileOrganization);
+    const QString application = QString::fromUtf8(kProfileApplication);
+    for (const QString& folder : folders) {
+        for (const QString& file : {folder + '/' + organization + '/' + application + ".conf",
+                                    folder + '/' + organization + ".conf"}) {
+            const std::string path = file.toStdString();
+            struct stat st {};
+            // stat follows links: a link to a FIFO is as bad as the FIFO.
+            if (::stat(path.c_str(), &st) != 0 || S_ISREG(st.st_mode)) continue;
+            return "the settings file " + path + " is " + NodeKind(st.st_mode) +
+                   ", not a regular file";
+        }
+    }
+    return {};
+}
+
+std::unique_ptr<ProfileStore> OpenProfileStore(std::string& problem) {
+    problem = ProfileFileProblem();
+    if (!problem.empty()) return std::make_unique<MemoryProfileStore>();
+    return std::make_unique<QSettingsProfileStore>();
+}
 
 }  // namespace mirabel

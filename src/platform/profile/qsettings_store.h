@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "platform/profile/profile_store.h"
 
@@ -30,5 +31,15 @@ public:
 private:
     std::unique_ptr<QSettings> settings_;
 };
+
+// The files the profile store reads at once when it is made: the user's file of the program and
+// of the maker, then the system's. Empty when each of them is a regular file or absent;
+// otherwise why it cannot be used ("... is a FIFO, not a regular file"): reading a FIFO would
+// wait for a writer forever, and a folder or device is no settings file.
+std::string ProfileFileProblem();
+
+// The store of the user's profile, or, when ProfileFileProblem finds a problem, a store in
+// memory that starts with no values (the defaults) and keeps nothing; `problem` then says why.
+std::unique_ptr<ProfileStore> OpenProfileStore(std::string& problem);
 
 }  // namespace mirabel

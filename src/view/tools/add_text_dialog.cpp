@@ -9,7 +9,9 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QIntValidator>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPen>
 #include <QPushButton>
@@ -144,6 +146,8 @@ CAddTextDialog::CAddTextDialog(const BannerChoice& choice, QWidget* parent)
 
     font_ = new QFontComboBox(this);
     font_->setObjectName(QStringLiteral("font"));
+    // A list to choose from: typing a face's first letters picks it.
+    font_->setEditable(false);
     size_ = new QComboBox(this);
     size_->setObjectName(QStringLiteral("size"));
     size_->setEditable(true);
@@ -185,8 +189,10 @@ CAddTextDialog::CAddTextDialog(const BannerChoice& choice, QWidget* parent)
     text_ = new QTextEdit(this);
     text_->setObjectName(QStringLiteral("text"));
     text_->setAcceptRichText(true);
-    // Each paragraph is one banner line: the box does not wrap lines of its own.
-    text_->setLineWrapMode(QTextEdit::NoWrap);
+    // Each paragraph is one banner line: the box does not wrap lines of its own, and aligns
+    // them within its width as the banner aligns them within the widest.
+    text_->setLineWrapMode(QTextEdit::WidgetWidth);
+    text_->setWordWrapMode(QTextOption::NoWrap);
     text_->document()->setDefaultFont(QFont(kStartFace, kStartSize));
     TextRun start;
     start.face = kStartFace;
@@ -235,7 +241,6 @@ CAddTextDialog::CAddTextDialog(const BannerChoice& choice, QWidget* parent)
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(fontRow);
     layout->addLayout(middle);
@@ -259,12 +264,16 @@ CAddTextDialog::CAddTextDialog(const BannerChoice& choice, QWidget* parent)
         format.setFontPointSize(size_->currentText().toInt());
         ApplyFormat(format);
     });
-    connect(size_, &QComboBox::textActivated, this, [this](const QString& text) {
-        const int points = std::clamp(text.toInt(), 1, kMaxSize);
+    auto applySize = [this](const QString& text) {
+        if (text.toInt() <= 0) return;
         QTextCharFormat format;
-        format.setFontPointSize(points);
+        format.setFontPointSize(std::clamp(text.toInt(), 1, kMaxSize));
         ApplyFormat(format);
-    });
+    };
+    // A size picked from the list, or typed (the list need not hold it) and confirmed.
+    connect(size_, &QComboBox::textActivated, this, applySize);
+    connect(size_->lineEdit(), &QLineEdit::returnPressed, this,
+            [this, applySize] { applySize(size_->currentText()); });
     connect(bold_, &QToolButton::toggled, this, [this](bool on) {
         QTextCharFormat format;
         format.setFontWeight(on ? QFont::Bold : QFont::Normal);
@@ -328,6 +337,16 @@ CAddTextDialog::CAddTextDialog(const BannerChoice& choice, QWidget* parent)
 }
 
 CAddTextDialog::~CAddTextDialog() = default;
+
+void CAddTextDialog::keyPressEvent(QKeyEvent* event) {
+    // Return confirms a size typed into its list and starts a new line in the text box; it
+    // never closes the dialog (OK does).
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
 
 QToolButton* CAddTextDialog::alignButton(BannerAlign align) const {
     return align == BannerAlign::Right ? right_ : align == BannerAlign::Centre ? centre_ : left_;

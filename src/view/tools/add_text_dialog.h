@@ -89,6 +89,9 @@ public:
     // Renders the preview again.
     void Rerender();
 
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     void ApplyFormat(const QTextCharFormat& format);
     void SetAlign(BannerAlign align);

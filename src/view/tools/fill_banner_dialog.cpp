@@ -45,6 +45,7 @@ CFillBannerDialog::CFillBannerDialog(const BannerFill& fill, QWidget* parent) : 
     singleRow->setContentsMargins(0, 0, 0, 0);
     singleColor_ = new CColorButton(singlePage_);
     singleColor_->SetColorRef(int(fill.single & 0xFFFFFF));
+    singleColor_->setMinimumSize(64, 24);
     singleRow->addWidget(new QLabel(QStringLiteral("Color:"), singlePage_));
     singleRow->addWidget(singleColor_);
     singleRow->addStretch();
@@ -58,6 +59,8 @@ CFillBannerDialog::CFillBannerDialog(const BannerFill& fill, QWidget* parent) : 
     end_ = new CColorButton(gradientPage_);
     end_->SetColorRef(int(fill.end & 0xFFFFFF));
     end_->setToolTip(QStringLiteral("End color"));
+    start_->setMinimumSize(64, 24);
+    end_->setMinimumSize(64, 24);
     auto* swap = new QToolButton(gradientPage_);
     swap->setText(QStringLiteral("<->"));
     swap->setToolTip(QStringLiteral("Swap the colors"));

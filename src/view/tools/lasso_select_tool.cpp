@@ -5,30 +5,9 @@
 
 #include <QPainter>
 
+#include "view/tools/rubber_band.h"
+
 namespace mirabel {
-namespace {
-
-// The pixels of a one-pixel line from a to b, both ends included.
-void LinePixels(Point a, Point b, std::vector<QPoint>& out) {
-    const int dx = std::abs(b.x - a.x), dy = -std::abs(b.y - a.y);
-    const int sx = a.x < b.x ? 1 : -1, sy = a.y < b.y ? 1 : -1;
-    int err = dx + dy;
-    for (Point p = a;;) {
-        out.emplace_back(p.x, p.y);
-        if (p == b) break;
-        const int e2 = 2 * err;
-        if (e2 >= dy) {
-            err += dy;
-            p.x += sx;
-        }
-        if (e2 <= dx) {
-            err += dx;
-            p.y += sy;
-        }
-    }
-}
-
-}  // namespace
 
 void LassoSelectTool::OnMouseDown(ToolContext& context, const ToolEvent& event) {
     if (closed_ || moving() || !context.picture()) return;
@@ -94,23 +73,7 @@ void LassoSelectTool::OnDeactivate(ToolContext& context) {
 }
 
 void LassoSelectTool::PaintOverlay(ToolContext& context, QPainter& painter) {
-    if (vertices_.empty()) return;
-    std::vector<QPoint> pixels;
-    for (std::size_t i = 1; i < vertices_.size(); ++i)
-        LinePixels(vertices_[i - 1], vertices_[i], pixels);
-    if (last_ != press_) LinePixels(press_, last_, pixels);
-    if (vertices_.size() == 1 && last_ == press_) pixels.emplace_back(press_.x, press_.y);
-    // Each pixel once, so that crossings are inverted like the rest of the chain.
-    std::sort(pixels.begin(), pixels.end(), [](const QPoint& a, const QPoint& b) {
-        return a.y() != b.y() ? a.y() < b.y() : a.x() < b.x();
-    });
-    pixels.erase(std::unique(pixels.begin(), pixels.end()), pixels.end());
-    const Point origin = context.ViewPointToClient({0, 0});
-    painter.save();
-    painter.setCompositionMode(QPainter::RasterOp_NotDestination);
-    for (const QPoint& p : pixels)
-        painter.fillRect(QRect(p.x() + origin.x, p.y() + origin.y, 1, 1), Qt::black);
-    painter.restore();
+    InvertChain(context, painter, vertices_, press_, last_);
 }
 
 }  // namespace mirabel

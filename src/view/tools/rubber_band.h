@@ -5,6 +5,8 @@
 #include <QPainter>
 #include <QRegion>
 
+#include <vector>
+
 #include "view/tool_context.h"
 
 namespace mirabel {
@@ -14,5 +16,11 @@ QRegion InnerEdge(const QRegion& region);
 
 // Inverts every pixel of `viewRegion`'s inner edge once.
 void InvertEdge(ToolContext& context, QPainter& painter, const QRegion& viewRegion);
+
+// Inverts a chain of one-pixel lines through the vertices (view coordinates) and the rubber
+// line from `from` to `to` unless they coincide, each pixel once so that crossings are
+// inverted like the rest; a lone vertex without a rubber line is one pixel.
+void InvertChain(ToolContext& context, QPainter& painter, const std::vector<Point>& vertices,
+                 Point from, Point to);
 
 }  // namespace mirabel

@@ -1,5 +1,9 @@
 #include "view/tools/text_tool.h"
 
+#include <QScreen>
+#include <QWidget>
+
+#include <algorithm>
 #include <new>
 
 #include "effects/banner_colour.h"
@@ -16,13 +20,43 @@ bool OnCanvas(const CPicture& picture, Point p) {
     return p.x >= 0 && p.y >= 0 && p.x < picture.canvasWidth && p.y < picture.canvasHeight;
 }
 
+// Moves the dialog to the corner of the screen where it covers least of the banner, which
+// grows right and down from the clicked point (a dialog centred on the window would hide it).
+void PlaceAwayFrom(QDialog& dialog, QWidget* parent, Point client) {
+    if (!parent || !parent->screen()) return;
+    const QPoint at = parent->mapToGlobal(QPoint(client.x, client.y));
+    const QRect screen = parent->screen()->availableGeometry();
+    dialog.adjustSize();
+    const QSize size = dialog.frameGeometry().size().expandedTo(dialog.sizeHint());
+    const QRect banner(at, QSize(std::max(320, size.width() / 2), 160));
+    const QPoint corners[4] = {{screen.right() - size.width(), screen.bottom() - size.height()},
+                               {screen.left(), screen.bottom() - size.height()},
+                               {screen.right() - size.width(), screen.top()},
+                               {screen.left(), screen.top()}};
+    QPoint best = corners[0];
+    long long bestCover = -1;
+    for (const QPoint& c : corners) {
+        const QRect covered = QRect(c, size).intersected(banner);
+        const long long cover =
+            covered.isEmpty() ? 0 : static_cast<long long>(covered.width()) * covered.height();
+        if (bestCover < 0 || cover < bestCover) {
+            bestCover = cover;
+            best = c;
+        }
+    }
+    dialog.move(best);
+}
+
 }  // namespace
 
-DibPtr BuildBannerImage(const std::vector<TextRun>& runs, const BannerChoice& choice) {
+BannerImage BuildBannerImage(const std::vector<TextRun>& runs, const BannerChoice& choice) {
     try {
-        DibPtr mask = RenderBanner(runs, choice.line, choice.align, choice.vertical);
+        BannerImage banner;
+        DibPtr mask =
+            RenderBanner(runs, choice.line, choice.align, choice.vertical, &banner.origin);
         if (!mask) return {};
-        return ColourBanner(mask.get(), choice.colours(), choice.smooth);
+        banner.image = ColourBanner(mask.get(), choice.colours(), choice.smooth);
+        return banner;
     } catch (const std::bad_alloc&) {
         return {};
     }
@@ -31,10 +65,11 @@ DibPtr BuildBannerImage(const std::vector<TextRun>& runs, const BannerChoice& ch
 void TextTool::ShowBanner(ToolContext& context, const std::vector<TextRun>* runs,
                           const BannerChoice& choice) {
     transparency_ = static_cast<std::uint8_t>(choice.transparency);
-    DibPtr next = runs ? BuildBannerImage(*runs, choice) : DibPtr();
+    BannerImage next = runs ? BuildBannerImage(*runs, choice) : BannerImage{};
+    origin_ = next.origin;
     // The view shows the new image before the old one goes.
-    context.SetFloatingImage({nullptr, next.get(), position_, transparency_});
-    banner_ = std::move(next);
+    context.SetFloatingImage({nullptr, next.image.get(), Corner(), transparency_});
+    banner_ = std::move(next.image);
     context.RepaintAll();
 }
 
@@ -73,7 +108,7 @@ bool TextTool::AddBanner(ToolContext& context) {
     buffer->SetSelected(true);
     auto object = MakeRef<CImageObject>();
     object->SetBuffer(buffer.get());
-    object->SetPosition(position_.x + m.left, position_.y + m.top);
+    object->SetPosition(Corner().x + m.left, Corner().y + m.top);
     object->SetVisible(true);
     object->SetTransparency(transparency_);
     picture->objects.AddTail(object.get());
@@ -96,6 +131,7 @@ void TextTool::OnMouseDown(ToolContext& context, const ToolEvent& event) {
         [this, &context](const std::vector<TextRun>* runs, const BannerChoice& choice) {
             ShowBanner(context, runs, choice);
         });
+    PlaceAwayFrom(dialog, context.dialogParent(), event.client);
     open_ = true;
     const bool ok = dialog.exec() == QDialog::Accepted;
     open_ = false;

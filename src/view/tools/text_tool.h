@@ -13,9 +13,14 @@ namespace mirabel {
 
 class CAddTextDialog;
 
-// The floating banner of the runs with the choices, coloured: null when the text renders to no
-// image (or memory runs out).
-DibPtr BuildBannerImage(const std::vector<TextRun>& runs, const BannerChoice& choice);
+// The floating banner of the runs with the choices, coloured, and where its layout box's corner
+// lies in it (the point the user clicked); no image when the text renders to none (or memory
+// runs out).
+struct BannerImage {
+    DibPtr image;
+    Point origin;
+};
+BannerImage BuildBannerImage(const std::vector<TextRun>& runs, const BannerChoice& choice);
 
 class TextTool : public CViewTool {
 public:
@@ -33,12 +38,15 @@ private:
     void ShowBanner(ToolContext& context, const std::vector<TextRun>* runs,
                     const BannerChoice& choice);
     void ClearBanner(ToolContext& context);
+    // Where the banner image's top-left corner lies on the canvas.
+    Point Corner() const { return {position_.x - origin_.x, position_.y - origin_.y}; }
     // OK: the banner, cut to its visible part, becomes the new top object. False when nothing
     // was visible (the tool stays).
     bool AddBanner(ToolContext& context);
 
     DibPtr banner_;
-    Point position_;
+    Point position_;  // the clicked point
+    Point origin_;    // the banner's layout corner, drawn at the clicked point
     std::uint8_t transparency_ = 0;
     bool open_ = false;
 };

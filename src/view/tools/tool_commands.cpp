@@ -21,7 +21,10 @@ void RegisterToolCommands(CommandTable& commands, ActiveView active) {
                                     {cmd::kToolEllipseSelect, ToolMode::EllipseSelect},
                                     {cmd::kToolLassoSelect, ToolMode::LassoSelect},
                                     {cmd::kToolMagicWand, ToolMode::MagicWand},
-                                    {cmd::kToolText, ToolMode::Text}};
+                                    {cmd::kToolText, ToolMode::Text},
+                                    {cmd::kToolRectangle, ToolMode::RectangleShape},
+                                    {cmd::kToolEllipse, ToolMode::EllipseShape},
+                                    {cmd::kToolPolygon, ToolMode::PolygonShape}};
     for (const Row& row : kRows) {
         if (!CreateTool(row.mode)) continue;
         const ToolMode mode = row.mode;

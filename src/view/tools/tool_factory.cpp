@@ -1,6 +1,7 @@
 #include "view/tools/tool_factory.h"
 
 #include "view/tools/default_tool.h"
+#include "view/tools/drag_shape_tool.h"
 #include "view/tools/ellipse_select_tool.h"
 #include "view/tools/eraser_tool.h"
 #include "view/tools/flood_fill_tool.h"
@@ -8,6 +9,7 @@
 #include "view/tools/magic_wand_tool.h"
 #include "view/tools/pencil_tool.h"
 #include "view/tools/pick_color_tool.h"
+#include "view/tools/polygon_shape_tool.h"
 #include "view/tools/rect_select_tool.h"
 #include "view/tools/text_tool.h"
 
@@ -35,6 +37,12 @@ std::unique_ptr<CViewTool> CreateTool(ToolMode mode) {
             return std::make_unique<MagicWandTool>();
         case ToolMode::Text:
             return std::make_unique<TextTool>();
+        case ToolMode::RectangleShape:
+            return std::make_unique<DragShapeTool>(ShapeKind::Rectangle);
+        case ToolMode::EllipseShape:
+            return std::make_unique<DragShapeTool>(ShapeKind::Ellipse);
+        case ToolMode::PolygonShape:
+            return std::make_unique<PolygonShapeTool>();
         default:
             return nullptr;
     }

@@ -17,7 +17,9 @@
 #include "effects/dialogs/sharpness_dialog.h"
 #include "effects/dialogs/sunspot_dialog.h"
 #include "effects/kernels.h"
+#include "platform/framework/command_table.h"
 #include "platform/transform/transform.h"
+#include "support/memory_limit.h"
 #include "support/qt_print.h"
 
 namespace mirabel {
@@ -29,6 +31,12 @@ using testing::EffectDialogTest;
 using testing::TypeValue;
 
 using Kernel = std::function<DibPtr(const std::uint8_t*)>;
+
+std::uint32_t Checksum(const std::uint8_t* dib) {
+    std::uint32_t sum = 0;
+    for (std::size_t i = 0; i < DibSize(dib); ++i) sum = sum * 31 + dib[i];
+    return sum;
+}
 
 // One dialog: how to make it, its parameters, values that change the pixels with the kernel they
 // mean, values that mean no change (empty: every value changes them), title, group and label.
@@ -281,6 +289,31 @@ INSTANTIATE_TEST_SUITE_P(Dialogs, NoChangeDialogTest, ::testing::ValuesIn(NoChan
                          CaseName);
 
 // Each preview starts again from the kept block, never from the last preview.
+// OK makes every result before it changes an object: when memory runs out (here in a child
+// process with a capped address space, where only the first preview fits), it says so and the
+// picture and its history stay as they were.
+TEST_F(EffectDialogTest, AnOkThatRunsOutOfMemoryChangesNothingAndSaysSo) {
+    if (!test::kAddressLimitWorks) GTEST_SKIP() << "address-space limits do not work under ASan";
+    doc.objects.RemoveAll();
+    AddObject(testing::PatternObject(4096, 2048, 5), 0, 0);  // 32 MiB each
+    AddObject(testing::PatternObject(4096, 2048, 6), 0, 0);
+    const std::uint8_t* first = Block(0);
+    const std::uint8_t* second = Block(1);
+    const std::uint32_t sum0 = Checksum(first), sum1 = Checksum(second);
+    CBlurDialog d(doc, &mainWindow, false);
+    Open(d);
+    const int outcome = test::RunCapped(48ull << 20, [&]() -> int {
+        TypeValue(d.size()->edit(), QStringLiteral("7"));
+        Click(d.okButton());
+        if (Block(0) != first || Block(1) != second || Checksum(first) != sum0 ||
+            Checksum(second) != sum1 || UndoCount() != 0 || doc.IsModified())
+            return 11;
+        if (env.ui.messages.size() != 1 || env.ui.messages[0].text != kOutOfMemoryText) return 12;
+        return d.isVisible() ? 13 : 10;
+    });
+    EXPECT_EQ(outcome, 10);
+}
+
 TEST_F(EffectDialogTest, PreviewsStartFromTheKeptBlock) {
     CBlurDialog d(doc, &mainWindow, false);
     Open(d);

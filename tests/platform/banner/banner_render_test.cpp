@@ -168,6 +168,43 @@ TEST_F(BannerRenderTest, OutlineRunsAreStrokedNotFilled) {
     EXPECT_GT(filledOnly, 4);
 }
 
+TEST_F(BannerRenderTest, GlyphsReachingPastTheLayoutAreKept) {
+    // Each glyph alone loses nothing against the same glyph with room around it (a spacing
+    // draws every character at a whole pixel, so both draw the glyphs alike).
+    struct Case {
+        QString text;
+        QString face;
+        bool bold, italic;
+        int spacing;
+    } cases[] = {{QStringLiteral("f"), kSerif, false, true, 0},
+                 {QStringLiteral("j"), kSerif, true, true, 0},
+                 {QStringLiteral("text"), kSerif, true, false, 10},
+                 {QStringLiteral("Wf"), kSans, true, true, 3}};
+    for (const Case& c : cases) {
+        TextRun alone = LineEnd(c.text, 72, c.face);
+        alone.bold = c.bold;
+        alone.italic = c.italic;
+        alone.spacing = std::max(c.spacing, 1);
+        TextRun roomy = alone;
+        roomy.text = QStringLiteral("  ") + c.text + QStringLiteral("  ");
+        EXPECT_EQ(Render({alone}).Count(), Render({roomy}).Count()) << c.text.toStdString();
+    }
+    // An upright letter stays inside its box: the box starts at the mask's corner.
+    Point origin{-1, -1};
+    ASSERT_TRUE(RenderBanner({LineEnd(QStringLiteral("H"))}, 0, BannerAlign::Left, false, &origin));
+    EXPECT_EQ(origin, (Point{0, 0}));
+    // An italic f hangs left of its box; turned, the box's corner moves with the turn.
+    TextRun f = LineEnd(QStringLiteral("f"), 72, kSerif);
+    f.italic = true;
+    DibPtr flat = RenderBanner({f}, 0, BannerAlign::Left, false, &origin);
+    ASSERT_TRUE(flat);
+    EXPECT_GT(origin.x, 0);
+    const Point flatOrigin = origin;
+    DibPtr turned = RenderBanner({f}, 0, BannerAlign::Left, true, &origin);
+    ASSERT_TRUE(turned);
+    EXPECT_EQ(origin.y, flatOrigin.x);
+}
+
 TEST_F(BannerRenderTest, EmptyAndBlankText) {
     EXPECT_FALSE(RenderBanner({}, 0, BannerAlign::Left, false));
     EXPECT_FALSE(RenderBanner({LineEnd(QString())}, 0, BannerAlign::Left, false));

@@ -66,6 +66,14 @@ Bytes PngWithChunkPastTheEnd() {
     return f;
 }
 
+// A PNG that ends right after the length and type of a chunk claiming 2^31 - 1 bytes: nothing
+// may be allocated for what only the length claims.
+Bytes PngEndingInAChunkHeader() {
+    Bytes f = PngWithChunkPastTheEnd();
+    f.resize(8 + 25 + 8);
+    return f;
+}
+
 // A PNG whose IHDR says width 0 (with a valid checksum, so that the width is what fails).
 Bytes PngWithZeroWidth() {
     Bytes f = Encoded("png");
@@ -248,6 +256,25 @@ TEST(CodecFailure, DamagedFilesFailNamingTheField) {
          "TGA: image type 2 with 12 bits per pixel"},
         {"png chunk past the end", LoadPngMemory, PngWithChunkPastTheEnd,
          "PNG: chunk tEXt of 2147483647 bytes past the end of the file"},
+        {"png ending in a chunk header", LoadPngMemory, PngEndingInAChunkHeader,
+         "PNG: chunk tEXt of 2147483647 bytes past the end of the file"},
+        {"png wider than the limits", LoadPngMemory,
+         [] {
+             Bytes f = Encoded("png");
+             Put32BE(f, 16, (1u << 28) + 1);
+             Put32BE(f, 29, Crc32(&f[12], 17));
+             return f;
+         },
+         "PNG: Invalid IHDR data (Image width exceeds user limit in IHDR)"},
+        {"png far larger than its image data", LoadPngMemory,
+         [] {
+             Bytes f = Encoded("png");
+             Put32BE(f, 16, 16000);
+             Put32BE(f, 20, 16000);
+             Put32BE(f, 29, Crc32(&f[12], 17));
+             return f;
+         },
+         "bytes of image data cannot hold 16000 x 16000 pixels"},
         {"png truncated in the image data", LoadPngMemory,
          [] {
              Bytes f = Encoded("png");

@@ -70,8 +70,9 @@ TEST_F(CodecInterop, ReadsEveryVariantOtherProgramsWrite) {
 TEST_F(CodecInterop, TransparencyComesBackAsThirtyTwoBits) {
     for (const char* name :
          {"pil_rgba.png", "pil_trns.png", "pil_greyalpha.png", "pil_rgba.tif", "pil_greyalpha.tif",
-          "im_assoc.tif", "pil_32.tga", "pil_greyalpha.tga", "pil_rle_greyalpha_top.tga",
-          "im_v5_32.bmp", "py_v4_32.bmp", "im_rgba.psd", "py_greyalpha.psd"}) {
+          "im_assoc.tif", "im_tiled_planar_alpha.tif", "im_assoc16.tif", "pil_32.tga",
+          "pil_greyalpha.tga", "pil_rle_greyalpha_top.tga", "im_v5_32.bmp", "py_v4_32.bmp",
+          "im_rgba.psd", "py_greyalpha.psd"}) {
         SCOPED_TRACE(name);
         const auto bytes = test::ReadBytes(dir_->File(name));
         DibPtr dib = LoadByExtension(name, bytes);

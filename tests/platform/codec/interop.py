@@ -344,6 +344,18 @@ def make(out):
     im("im_tiled.tif", [src_png, "-define", "tiff:tile-geometry=16x16", "-compress", "zip"])
     im("im_assoc.tif", [src_alpha, "-define", "tiff:alpha=associated"], tol=2)
     im("im_16bit.tif", [src_png, "-depth", "16"], tol=1)
+    # Read sample by sample: exact colour under unassociated alpha in planar tiles, 16-bit
+    # associated alpha, the orientation tag, 12-bit samples and 16-bit CMYK.
+    for name, img, args, tol in (
+            ("im_tiled_planar_alpha.tif", alpha,
+             ["-define", "tiff:tile-geometry=16x16", "-interlace", "plane",
+              "-define", "tiff:alpha=unassociated"], 0),
+            ("im_assoc16.tif", alpha, ["-depth", "16", "-define", "tiff:alpha=associated"], 1),
+            ("im_orient6.tif", rgb.transpose(Image.ROTATE_270), ["-orient", "RightTop"], 0),
+            ("im_12bit.tif", rgb, ["-depth", "12"], 1),
+            ("im_cmyk16.tif", rgb, ["-colorspace", "CMYK", "-depth", "16"], 1)):
+        im(name, [src_alpha if img is alpha else src_png] + args, tol=tol)
+        refs[name] = img
     # PSD composite
     im("im_rgb.psd", [src_png])
     im("im_grey.psd", [src_png, "-colorspace", "gray"])

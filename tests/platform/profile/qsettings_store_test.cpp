@@ -1,4 +1,8 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <memory>
 
 #include <QFile>
 #include <QSettings>
@@ -71,6 +75,72 @@ TEST_F(QSettingsStoreTest, NegativeAndLargeValuesRoundTrip) {
     QSettingsProfileStore store;
     EXPECT_EQ(store.ReadInt("A"), -2147483647 - 1);
     EXPECT_EQ(store.ReadInt("B"), 2147483647);
+}
+
+TEST_F(QSettingsStoreTest, AStoreThatCannotBeWrittenSaysSoWhenFlushed) {
+    // A configuration folder below a plain file cannot be made, not even by the superuser.
+    QFile blocker(dir_.path() + "/plain");
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir_.path() + "/plain/cfg");
+    QSettingsProfileStore store;
+    store.WriteInt("UndoMaxTimes", 9);
+    EXPECT_FALSE(store.Flush());
+}
+
+// Reading a FIFO would wait for a writer forever: a settings file that is not a regular file is
+// found before anything reads it, wherever QSettings would look.
+TEST(ProfileFileTest, SettingsFilesThatAreNotRegularFilesAreFoundBeforeReading) {
+    QTemporaryDir home, system;
+    ASSERT_TRUE(home.isValid() && system.isValid());
+    const QByteArray oldHome = qgetenv("XDG_CONFIG_HOME"), oldDirs = qgetenv("XDG_CONFIG_DIRS");
+    qputenv("XDG_CONFIG_HOME", home.path().toUtf8());
+    qputenv("XDG_CONFIG_DIRS", system.path().toUtf8());
+    const std::string userFile = (home.path() + "/Tolvane/Tolvane Mirabel.conf").toStdString();
+    const std::string makerFile = (home.path() + "/Tolvane.conf").toStdString();
+    const std::string systemFile = (system.path() + "/Tolvane/Tolvane Mirabel.conf").toStdString();
+    ASSERT_EQ(::mkdir((home.path() + "/Tolvane").toUtf8().constData(), 0755), 0);
+    ASSERT_EQ(::mkdir((system.path() + "/Tolvane").toUtf8().constData(), 0755), 0);
+
+    std::string problem = "unset";
+    EXPECT_EQ(ProfileFileProblem(), "") << "absent files are no problem";
+    {
+        QFile f(QString::fromStdString(userFile));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    EXPECT_EQ(ProfileFileProblem(), "") << "a regular file is read";
+    EXPECT_NE(dynamic_cast<QSettingsProfileStore*>(OpenProfileStore(problem).get()), nullptr);
+    EXPECT_EQ(problem, "");
+    ASSERT_EQ(::unlink(userFile.c_str()), 0);
+
+    ASSERT_EQ(::mkfifo(userFile.c_str(), 0644), 0);
+    EXPECT_EQ(ProfileFileProblem(),
+              "the settings file " + userFile + " is a FIFO, not a regular file");
+    const std::unique_ptr<ProfileStore> store = OpenProfileStore(problem);
+    EXPECT_EQ(problem, ProfileFileProblem());
+    ASSERT_NE(store, nullptr);
+    EXPECT_EQ(dynamic_cast<QSettingsProfileStore*>(store.get()), nullptr);
+    EXPECT_EQ(LoadSettings(*store), AppSettings{}) << "the defaults";
+    ASSERT_EQ(::unlink(userFile.c_str()), 0);
+
+    // A link to a FIFO, a folder in the maker's file's place, a FIFO among the system's files.
+    ASSERT_EQ(::mkfifo((home.path() + "/pipe").toUtf8().constData(), 0644), 0);
+    ASSERT_EQ(::symlink((home.path() + "/pipe").toUtf8().constData(), userFile.c_str()), 0);
+    EXPECT_EQ(ProfileFileProblem(),
+              "the settings file " + userFile + " is a FIFO, not a regular file");
+    ASSERT_EQ(::unlink(userFile.c_str()), 0);
+    ASSERT_EQ(::mkdir(makerFile.c_str(), 0755), 0);
+    EXPECT_EQ(ProfileFileProblem(),
+              "the settings file " + makerFile + " is a folder, not a regular file");
+    ASSERT_EQ(::rmdir(makerFile.c_str()), 0);
+    ASSERT_EQ(::mkfifo(systemFile.c_str(), 0644), 0);
+    EXPECT_EQ(ProfileFileProblem(),
+              "the settings file " + systemFile + " is a FIFO, not a regular file");
+
+    qputenv("XDG_CONFIG_HOME", oldHome);
+    qputenv("XDG_CONFIG_DIRS", oldDirs);
+    if (oldHome.isNull()) qunsetenv("XDG_CONFIG_HOME");
+    if (oldDirs.isNull()) qunsetenv("XDG_CONFIG_DIRS");
 }
 
 }  // namespace

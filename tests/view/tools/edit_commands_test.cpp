@@ -12,6 +12,7 @@
 #include "platform/framework/command_ids.h"
 #include "platform/framework/command_table.h"
 #include "support/doc_test_support.h"
+#include "support/memory_limit.h"
 #include "view/mirabel_view.h"
 #include "view/tools/edit_commands.h"
 #include "view/tools/rect_select_tool.h"
@@ -265,6 +266,32 @@ TEST_F(EditCommandsTest, MalformedBlocksAndForeignImages) {
 
     QGuiApplication::clipboard()->clear();
     EXPECT_FALSE(Enabled(cmd::kEditPaste));
+}
+
+TEST_F(EditCommandsTest, APictureTooLargeForTheMemoryPastesNothingAndSaysSo) {
+    if (!test::kAddressLimitWorks) GTEST_SKIP() << "address-space limits do not work under ASan";
+    // 64 MiB on the clipboard from another program, and, separately, in the private block.
+    QImage image(4096, 4096, QImage::Format_RGB32);
+    image.fill(qRgb(10, 20, 30));
+    QGuiApplication::clipboard()->setImage(image);
+    const auto pasteCapped = [&]() -> int {
+        commands.Execute(cmd::kEditPaste);
+        if (doc->objects.Count() != 2 || doc->history().UndoCount() != 0) return 11;
+        if (ui.messages.size() != 1 || ui.messages[0].text != kOutOfMemoryMessage) return 12;
+        return 10;
+    };
+    EXPECT_EQ(test::RunCapped(24ull << 20, pasteCapped), 10);
+
+    RefPtr<CImageObject> big = Object("big", 4096, 4096, {0, 0}, 0x336699);
+    std::vector<std::uint8_t> block = WriteClipboardBlock({{big->Buffer()->Dib(), 0}});
+    big = nullptr;
+    auto* data = new QMimeData;
+    data->setData(QString::fromLatin1(kClipboardMimeType),
+                  QByteArray(reinterpret_cast<const char*>(block.data()), qsizetype(block.size())));
+    QGuiApplication::clipboard()->setMimeData(data);
+    block.clear();
+    block.shrink_to_fit();
+    EXPECT_EQ(test::RunCapped(24ull << 20, pasteCapped), 10);
 }
 
 }  // namespace

@@ -5,11 +5,16 @@
 // and written on OK only; empty and blank text; a click beside the canvas.
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDialogButtonBox>
+#include <QFontComboBox>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
 #include <QSpinBox>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextEdit>
@@ -22,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include "controls/range_edit.h"
 #include "model/composite.h"
 #include "platform/banner/banner_test_support.h"
 #include "support/doc_test_support.h"
@@ -101,20 +107,19 @@ protected:
 TEST_F(TextToolTest, OkAddsTheBannerAtTheClickedPoint) {
     env.settings.TextBlendOpacity = 40;
     env.settings.BannerSingleColor = 0x0000FF;
-    DibPtr expected;
-    const std::uint8_t* shown = nullptr;
+    BannerImage expected;
     ASSERT_TRUE(ClickWith({50, 60}, [&](CAddTextDialog& d) {
         EXPECT_EQ(floating().image, nullptr);  // nothing typed yet
         UseSans(d);
         QTest::keyClicks(d.textBox(), QStringLiteral("Hi"));
         // The banner floats above all objects at the clicked point.
         EXPECT_EQ(floating().target, nullptr);
-        EXPECT_EQ(floating().position, (Point{50, 60}));
         EXPECT_EQ(floating().transparency, 40);
         ASSERT_NE(floating().image, nullptr);
         expected = BuildBannerImage(d.runs(), d.choice());
-        EXPECT_TRUE(SameDib(floating().image, expected.get()));
-        shown = floating().image;
+        EXPECT_TRUE(SameDib(floating().image, expected.image.get()));
+        // The banner's layout corner (its first line's top-left) lies at the clicked point.
+        EXPECT_EQ(floating().position, (Point{50 - expected.origin.x, 60 - expected.origin.y}));
         Press(d, QDialogButtonBox::Ok);
     }));
     EXPECT_EQ(floating().image, nullptr);
@@ -127,9 +132,10 @@ TEST_F(TextToolTest, OkAddsTheBannerAtTheClickedPoint) {
     EXPECT_EQ(banner->Transparency(), 40);
     EXPECT_EQ(banner->Buffer()->Name(), "Obj - 1");
     // Cut to its visible part: the position moves by the margins.
-    const Margins m = FindTransparentMargins(expected.get());
-    EXPECT_EQ(banner->Position(), (Point{50 + m.left, 60 + m.top}));
-    DibPtr cropped = CropDib(expected.get(), m.left, m.top, m.right, m.bottom);
+    const Margins m = FindTransparentMargins(expected.image.get());
+    EXPECT_EQ(banner->Position(),
+              (Point{50 - expected.origin.x + m.left, 60 - expected.origin.y + m.top}));
+    DibPtr cropped = CropDib(expected.image.get(), m.left, m.top, m.right, m.bottom);
     EXPECT_TRUE(SameDib(banner->Buffer()->Dib(), cropped.get()));
     // Red text, opaque inside the letters.
     const ConstDib32View v = ConstView32(banner->Buffer()->Dib());
@@ -282,7 +288,7 @@ TEST_F(TextToolTest, ThePreviewFollowsEveryChange) {
         // Transparency is the floating image's.
         QTest::keyClick(d.transparentField().spin(), Qt::Key_Up);
         EXPECT_EQ(floating().transparency, 1);
-        EXPECT_TRUE(SameDib(floating().image, BuildBannerImage(d.runs(), d.choice()).get()));
+        EXPECT_TRUE(SameDib(floating().image, BuildBannerImage(d.runs(), d.choice()).image.get()));
         Press(d, QDialogButtonBox::Cancel);
     }));
 }
@@ -307,7 +313,7 @@ TEST_F(TextToolTest, FormatsApplyToTheSelectedCharacters) {
         EXPECT_EQ(runs[1].shift, 20);
         EXPECT_EQ(runs[1].spacing, 10);
         EXPECT_TRUE(runs[1].endsLine);
-        EXPECT_TRUE(SameDib(floating().image, BuildBannerImage(runs, d.choice()).get()));
+        EXPECT_TRUE(SameDib(floating().image, BuildBannerImage(runs, d.choice()).image.get()));
         // The controls show the format at the caret.
         QTest::keyClick(d.textBox(), Qt::Key_Home);
         QTest::keyClick(d.textBox(), Qt::Key_Right);
@@ -321,6 +327,32 @@ TEST_F(TextToolTest, FormatsApplyToTheSelectedCharacters) {
         EXPECT_EQ(d.characterField().value(), 10);
         Press(d, QDialogButtonBox::Cancel);
     }));
+}
+
+TEST_F(TextToolTest, FaceAndSizeTypedIntoTheirListsApplyWithoutClosing) {
+    ASSERT_TRUE(ClickWith({20, 20}, [&](CAddTextDialog& d) {
+        QTest::keyClicks(d.textBox(), QStringLiteral("ab"));
+        QTest::keyClick(d.textBox(), Qt::Key_A, Qt::ControlModifier);
+        // Down the font list with the arrow key to the face.
+        d.fontList()->setFocus();
+        QTest::keyClick(d.fontList(), Qt::Key_Home);
+        for (int i = 0;
+             i < d.fontList()->count() && d.fontList()->currentFont().family() != testing::kSerif;
+             ++i)
+            QTest::keyClick(d.fontList(), Qt::Key_Down);
+        ASSERT_EQ(d.fontList()->currentFont().family(), testing::kSerif);
+        QLineEdit* size = d.sizeList()->lineEdit();
+        size->selectAll();
+        QTest::keyClicks(size, QStringLiteral("40"));
+        QTest::keyClick(size, Qt::Key_Return);
+        EXPECT_TRUE(d.isVisible());
+        const std::vector<TextRun> runs = d.runs();
+        ASSERT_EQ(runs.size(), 1u);
+        EXPECT_EQ(runs[0].face, testing::kSerif);
+        EXPECT_EQ(runs[0].size, 40);
+        Press(d, QDialogButtonBox::Cancel);
+    }));
+    EXPECT_EQ(doc.objects.Count(), 1u);
 }
 
 TEST_F(TextToolTest, TheFillDialogColoursTheBanner) {
@@ -364,6 +396,68 @@ TEST_F(TextToolTest, TheFillDialogColoursTheBanner) {
     EXPECT_EQ(env.settings.BannerFillMode, 1);
     EXPECT_EQ(env.settings.BannerGradientColor1, 0xFF0000);
     EXPECT_EQ(env.settings.BannderGradientColor2, 0x0000FF);
+}
+
+// The dialog alone, counting its previews.
+class AddTextDialogTest : public ::testing::Test {
+protected:
+    CAddTextDialog dialog{BannerChoice{}};
+    int previews = 0;
+    BannerChoice last;
+    void SetUp() override {
+        dialog.SetPreviewSink([this](const std::vector<TextRun>*, const BannerChoice& c) {
+            ++previews;
+            last = c;
+        });
+        dialog.show();
+        QApplication::processEvents();
+        QTest::keyClicks(dialog.textBox(), QStringLiteral("x"));
+    }
+    QPoint Handle(QSlider* slider) const {
+        QStyleOptionSlider option;
+        option.initFrom(slider);
+        option.orientation = slider->orientation();
+        option.minimum = slider->minimum();
+        option.maximum = slider->maximum();
+        option.sliderPosition = option.sliderValue = slider->value();
+        return slider->style()
+            ->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, slider)
+            .center();
+    }
+};
+
+TEST_F(AddTextDialogTest, ASliderDragRendersOnceOnRelease) {
+    QSlider* slider = dialog.lineField().slider();
+    const QPoint from = Handle(slider);
+    const int before = previews;
+    QTest::mousePress(slider, Qt::LeftButton, Qt::NoModifier, from);
+    for (int dx = 10; dx <= 60; dx += 10) {
+        QMouseEvent move(QEvent::MouseMove, QPointF(from + QPoint(dx, 0)),
+                         slider->mapToGlobal(QPointF(from + QPoint(dx, 0))), Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(slider, &move);
+    }
+    ASSERT_GT(slider->value(), 0);
+    // The box follows the thumb; nothing is rendered yet.
+    EXPECT_EQ(dialog.lineField().edit()->text(), QString::number(slider->value()));
+    EXPECT_EQ(previews, before);
+    QTest::mouseRelease(slider, Qt::LeftButton, Qt::NoModifier, from + QPoint(60, 0));
+    EXPECT_EQ(previews, before + 1);
+    EXPECT_EQ(last.line, slider->value());
+}
+
+TEST_F(AddTextDialogTest, ANumberTypedTakesEffectWhenTheBoxReportsIt) {
+    CRangeEdit* edit = dialog.lineField().edit();
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClicks(edit, QStringLiteral("30"));
+    // Leaving the box reports the value: it renders, and the slider stays where it was.
+    dialog.textBox()->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(last.line, 30);
+    EXPECT_EQ(dialog.lineField().value(), 30);
+    EXPECT_EQ(dialog.lineField().slider()->value(), 0);
+    EXPECT_EQ(dialog.lineField().spin()->value(), 30);
 }
 
 }  // namespace
