@@ -187,7 +187,12 @@ bool CAviReader::OpenStream(int videoIndex) {
     Impl& m = *impl_;
     m.CloseDecoder();
     if (!m.format) return false;
-    // Every stream restarts from the beginning of the file.
+    // Every stream restarts from the beginning of the file, but only when there is one: the
+    // file is not opened and probed again just to find that no further video stream exists.
+    int videoStreams = 0;
+    for (unsigned i = 0; i < m.format->nb_streams; ++i)
+        if (m.format->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_VIDEO) ++videoStreams;
+    if (videoIndex >= videoStreams) return false;
     if (videoIndex > 0 && !m.OpenInput()) return false;
     int seen = 0;
     for (unsigned i = 0; i < m.format->nb_streams; ++i) {
