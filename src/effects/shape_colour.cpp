@@ -1,7 +1,9 @@
 #include "effects/shape_colour.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstring>
 #include <new>
 #include <optional>
 #include <vector>
@@ -246,6 +248,21 @@ DibPtr ColourClassImage(const std::uint8_t* classes, std::int32_t width, std::in
             if (columns[p - 1] == own && columns[p] == own && columns[p + 1] == own) {
                 // A run of uniform pixels: opaque in their own colours, or left transparent.
                 std::int32_t end = x + 1;
+                // Eight columns at a time up to the first that differs.
+                const std::uint64_t pattern = 0x0101010101010101u * static_cast<unsigned>(own);
+                while (end + 8 <= width) {
+                    std::uint64_t word;
+                    std::memcpy(&word, columns.data() + end + 2, 8);
+                    const std::uint64_t diff = word ^ pattern;
+                    if (diff != 0) {
+                        end +=
+                            (std::endian::native == std::endian::little ? std::countr_zero(diff)
+                                                                        : std::countl_zero(diff)) /
+                            8;
+                        break;
+                    }
+                    end += 8;
+                }
                 while (end < width && columns[static_cast<std::size_t>(end) + 2] == own) ++end;
                 if (own < 2) {
                     if (gradient) {
