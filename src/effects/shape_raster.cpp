@@ -1,6 +1,7 @@
 #include "effects/shape_raster.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -59,17 +60,19 @@ void SweepParity(const std::uint8_t* flips, std::uint8_t* out, std::size_t n) {
     constexpr std::uint64_t kOnes = 0x0101010101010101u;
     std::uint64_t carry = 0;
     std::size_t x = 0;
-    for (; x + 8 <= n; x += 8) {
-        std::uint64_t w;
-        std::memcpy(&w, flips + x, 8);
-        w ^= w << 8;
-        w ^= w << 16;
-        w ^= w << 32;
-        w ^= carry * kOnes;
-        carry = w >> 56;
-        const std::uint64_t classes = 2 * kOnes - w;
-        std::memcpy(out + x, &classes, 8);
-    }
+    // The shifts move bytes towards higher addresses only on little-endian machines.
+    if constexpr (std::endian::native == std::endian::little)
+        for (; x + 8 <= n; x += 8) {
+            std::uint64_t w;
+            std::memcpy(&w, flips + x, 8);
+            w ^= w << 8;
+            w ^= w << 16;
+            w ^= w << 32;
+            w ^= carry * kOnes;
+            carry = w >> 56;
+            const std::uint64_t classes = 2 * kOnes - w;
+            std::memcpy(out + x, &classes, 8);
+        }
     std::uint8_t parity = static_cast<std::uint8_t>(carry);
     for (; x < n; ++x) {
         parity ^= flips[x];
