@@ -1,7 +1,9 @@
 #include "effects/shape_colour.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstring>
 #include <new>
 #include <optional>
 #include <vector>
@@ -138,6 +140,28 @@ private:
     mutable std::vector<double> t_;
 };
 
+// floor(s / w) for the weighted sums of the edge pixels (s <= 16 * 255, w 1..16) as a multiply
+// and a shift: ceil(2^16 / w) is close enough to 2^16 / w for numerators below 2^12.
+constexpr std::uint32_t kReciprocal[17] = {0,     65536, 32768, 21846, 16384, 13108,
+                                           10923, 9363,  8192,  7282,  6554,  5958,
+                                           5462,  5042,  4682,  4370,  4096};
+
+constexpr bool ReciprocalsExact() {
+    for (std::uint32_t w = 1; w <= 16; ++w) {
+        if (kReciprocal[w] != (65536 + w - 1) / w) return false;
+        for (std::uint32_t s = 0; s < 4096; ++s)
+            if ((s * kReciprocal[w]) >> 16 != s / w) return false;
+    }
+    return true;
+}
+static_assert(ReciprocalsExact());
+
+// A 0x00RRGGBB colour with its channels in 16-bit lanes, so that weighted sums of up to
+// 16 * 255 add all three channels at once without carries between them.
+std::uint64_t Spread(std::uint32_t px) {
+    return (std::uint64_t{px} & 0xFF0000) << 16 | (std::uint64_t{px} & 0xFF00) << 8 | (px & 0xFF);
+}
+
 }  // namespace
 
 std::uint32_t GradientColor(std::uint32_t color1, std::uint32_t color2, std::int32_t width,
@@ -186,7 +210,6 @@ DibPtr ColourClassImage(const std::uint8_t* classes, std::int32_t width, std::in
     };
     load(0);
 
-    static constexpr std::uint32_t kWeight[3][3] = {{1, 2, 1}, {2, 4, 2}, {1, 2, 1}};
     // Per column of the padded row: the class when the three rows agree there, else 3. A pixel
     // is uniform exactly when its column and both neighbouring columns hold its own class.
     std::vector<std::uint8_t> columns(padded);
@@ -208,8 +231,12 @@ DibPtr ColourClassImage(const std::uint8_t* classes, std::int32_t width, std::in
         };
         std::uint32_t* dst = out.Row(y);
         if (smooth)
-            for (std::size_t p = 0; p < padded; ++p)
-                columns[p] = rowC[0][p] == rowC[1][p] && rowC[2][p] == rowC[1][p] ? rowC[1][p] : 3;
+            for (std::size_t p = 0; p < padded; ++p) {
+                // Classes are 0..2: any difference sets a bit of d, and then the result is 3.
+                const std::uint8_t mid = rowC[1][p];
+                const std::uint8_t d = (rowC[0][p] ^ mid) | (rowC[2][p] ^ mid);
+                columns[p] = std::min<std::uint8_t>(mid | d | static_cast<std::uint8_t>(d << 1), 3);
+            }
         for (std::int32_t x = 0; x < width;) {
             const std::size_t p = static_cast<std::size_t>(x) + 1;
             const int own = rowC[1][p];
@@ -221,6 +248,21 @@ DibPtr ColourClassImage(const std::uint8_t* classes, std::int32_t width, std::in
             if (columns[p - 1] == own && columns[p] == own && columns[p + 1] == own) {
                 // A run of uniform pixels: opaque in their own colours, or left transparent.
                 std::int32_t end = x + 1;
+                // Eight columns at a time up to the first that differs.
+                const std::uint64_t pattern = 0x0101010101010101u * static_cast<unsigned>(own);
+                while (end + 8 <= width) {
+                    std::uint64_t word;
+                    std::memcpy(&word, columns.data() + end + 2, 8);
+                    const std::uint64_t diff = word ^ pattern;
+                    if (diff != 0) {
+                        end +=
+                            (std::endian::native == std::endian::little ? std::countr_zero(diff)
+                                                                        : std::countl_zero(diff)) /
+                            8;
+                        break;
+                    }
+                    end += 8;
+                }
                 while (end < width && columns[static_cast<std::size_t>(end) + 2] == own) ++end;
                 if (own < 2) {
                     if (gradient) {
@@ -234,24 +276,47 @@ DibPtr ColourClassImage(const std::uint8_t* classes, std::int32_t width, std::in
                 x = end;
                 continue;
             }
-            std::uint32_t weight = 0, sr = 0, sg = 0, sb = 0;
-            for (int dy = 0; dy < 3; ++dy)
-                for (int dx = 0; dx < 3; ++dx) {
-                    const std::size_t q = p + dx - 1;
-                    const int c = rowC[dy][q];
-                    if (c >= 2) continue;
-                    const std::uint32_t w = kWeight[dy][dx];
-                    const std::uint32_t px = colourAt(dy, static_cast<std::int32_t>(q), c);
-                    weight += w;
-                    sr += w * (px >> 16 & 0xFF);
-                    sg += w * (px >> 8 & 0xFF);
-                    sb += w * (px & 0xFF);
+            // A run of edge pixels. The 1 2 1 / 2 4 2 / 1 2 1 weights are the product of
+            // 1 2 1 down and 1 2 1 across: each column's weighted sum of its three pixels of
+            // class 0 or 1 (colours with channels in lanes, and their weight) is formed once and
+            // slid along the run.
+            const auto column = [&](std::size_t q, std::uint64_t& sum) -> std::uint32_t {
+                std::uint32_t weight = 0;
+                sum = 0;
+                for (int dy = 0; dy < 3; ++dy) {
+                    const std::uint32_t c = rowC[dy][q];
+                    const std::uint32_t inside = c < 2 ? (dy == 1 ? 2u : 1u) : 0u;
+                    const std::uint32_t px = gradient ? rowP[dy][q] : solid[c & 1];
+                    weight += inside;
+                    sum += inside * Spread(px);
                 }
-            if (weight != 0) {
-                const std::uint32_t alpha = 255u * weight / 16;
-                dst[x] = alpha << 24 | (sr / weight) << 16 | (sg / weight) << 8 | (sb / weight);
+                return weight;
+            };
+            std::uint64_t sumL, sumM, sumR;
+            std::uint32_t weightL = column(p - 1, sumL), weightM = column(p, sumM), weightR;
+            for (;;) {
+                const std::size_t q = static_cast<std::size_t>(x) + 1;
+                weightR = column(q + 1, sumR);
+                const std::uint32_t weight = weightL + 2 * weightM + weightR;
+                if (weight != 0) {
+                    const std::uint64_t sum = sumL + 2 * sumM + sumR;
+                    const std::uint32_t inv = kReciprocal[weight];
+                    const std::uint32_t r = (static_cast<std::uint32_t>(sum >> 32) * inv) >> 16;
+                    const std::uint32_t g =
+                        ((static_cast<std::uint32_t>(sum >> 16) & 0xFFFF) * inv) >> 16;
+                    const std::uint32_t b =
+                        ((static_cast<std::uint32_t>(sum) & 0xFFFF) * inv) >> 16;
+                    dst[x] = (255u * weight / 16) << 24 | r << 16 | g << 8 | b;
+                }
+                ++x;
+                if (x >= width) break;
+                const int next = rowC[1][q + 1];
+                if (columns[q] == next && columns[q + 1] == next && columns[q + 2] == next) break;
+                weightL = weightM;
+                sumL = sumM;
+                weightM = weightR;
+                sumM = sumR;
             }
-            ++x;
         }
     }
     return dib;

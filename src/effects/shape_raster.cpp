@@ -1,6 +1,7 @@
 #include "effects/shape_raster.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -23,13 +24,60 @@ ShapeImage Blank(Point position, std::int32_t w, std::int32_t h) {
     return image;
 }
 
+// Sets n bytes; the short spans of polygon outlines (a few pixels each, a million of them for
+// a large tangle) are written with overlapping word stores instead of a call to memset.
+void SetBytes(std::uint8_t* dst, std::size_t n, std::uint8_t value) {
+    if (n >= 16) {
+        std::memset(dst, value, n);
+        return;
+    }
+    const std::uint64_t word = 0x0101010101010101u * value;
+    if (n >= 8) {
+        std::memcpy(dst, &word, 8);
+        std::memcpy(dst + n - 8, &word, 8);
+    } else if (n >= 4) {
+        std::memcpy(dst, &word, 4);
+        std::memcpy(dst + n - 4, &word, 4);
+    } else {
+        for (std::size_t i = 0; i < n; ++i) dst[i] = value;
+    }
+}
+
 void FillSpan(ShapeImage& image, std::int32_t y, std::int32_t x0, std::int32_t x1,
               std::uint8_t value) {
     x0 = std::max(x0, 0);
     x1 = std::min(x1, image.width);
     if (x1 <= x0) return;
-    std::memset(image.classes.data() + static_cast<std::size_t>(y) * image.width + x0, value,
-                static_cast<std::size_t>(x1 - x0));
+    SetBytes(image.classes.data() + static_cast<std::size_t>(y) * image.width + x0,
+             static_cast<std::size_t>(x1 - x0), value);
+}
+
+// Interior (parity 1) or outside (parity 0) for n pixels, the parity flipping at every set
+// byte of flips (bytes 0 or 1). Eight pixels at a time: the prefix XOR of a word's bytes by
+// three shifts, carried from word to word.
+void SweepParity(const std::uint8_t* flips, std::uint8_t* out, std::size_t n) {
+    static_assert(kShapeInterior == 1 && kShapeOutside == 2);
+    constexpr std::uint64_t kOnes = 0x0101010101010101u;
+    std::uint64_t carry = 0;
+    std::size_t x = 0;
+    // The shifts move bytes towards higher addresses only on little-endian machines.
+    if constexpr (std::endian::native == std::endian::little)
+        for (; x + 8 <= n; x += 8) {
+            std::uint64_t w;
+            std::memcpy(&w, flips + x, 8);
+            w ^= w << 8;
+            w ^= w << 16;
+            w ^= w << 32;
+            w ^= carry * kOnes;
+            carry = w >> 56;
+            const std::uint64_t classes = 2 * kOnes - w;
+            std::memcpy(out + x, &classes, 8);
+        }
+    std::uint8_t parity = static_cast<std::uint8_t>(carry);
+    for (; x < n; ++x) {
+        parity ^= flips[x];
+        out[x] = parity ? kShapeInterior : kShapeOutside;
+    }
 }
 
 // The columns [x0, x1) of a row of w pixels whose centres lie at most `half` from the row's
@@ -156,15 +204,19 @@ std::optional<ShapeImage> Cropped(ShapeImage image) {
     if (used.Width() == image.width && used.Height() == image.height) return image;
     const auto w = static_cast<std::int32_t>(used.Width());
     const auto h = static_cast<std::int32_t>(used.Height());
-    ShapeImage out = Blank({image.position.x + static_cast<std::int32_t>(used.left),
-                            image.position.y + static_cast<std::int32_t>(used.top)},
-                           w, h);
+    // In place: every row moves to an address at or below its old one, so rows copied in order
+    // never overwrite one still to be read.
+    std::uint8_t* data = image.classes.data();
     for (std::int32_t y = 0; y < h; ++y)
-        std::memcpy(
-            out.classes.data() + static_cast<std::size_t>(y) * w,
-            image.classes.data() + static_cast<std::size_t>(y + used.top) * image.width + used.left,
-            static_cast<std::size_t>(w));
-    return out;
+        std::memmove(data + static_cast<std::size_t>(y) * w,
+                     data + static_cast<std::size_t>(y + used.top) * image.width + used.left,
+                     static_cast<std::size_t>(w));
+    image.classes.resize(static_cast<std::size_t>(w) * h);
+    image.position = {image.position.x + static_cast<std::int32_t>(used.left),
+                      image.position.y + static_cast<std::int32_t>(used.top)};
+    image.width = w;
+    image.height = h;
+    return image;
 }
 
 struct Vec {
@@ -333,16 +385,17 @@ std::optional<ShapeImage> PaintPolygonOnPic(const Point* points, std::size_t cou
         v[i] = {static_cast<double>(points[i].x - left) + shift,
                 static_cast<double>(points[i].y - top) + shift};
 
+    // Rows are finished one at a time, interior first and then the outline over it, so that a
+    // row is written while it is in cache: the edges and capsules enter an active list at their
+    // first row and leave it after their last.
+    struct EdgeSpan {
+        std::int64_t first, end;
+        double x0, slope;
+    };
+    std::vector<EdgeSpan> spans;
     if (fill && count >= 3) {
         // Even-odd scan conversion: each edge adds its crossing of every row centre it spans
-        // (half-open in y, so a vertex on a row is counted once). The crossings are counted
-        // per row first so that they land in one flat array, row after row.
-        struct EdgeSpan {
-            std::int64_t first, end;
-            double x0, slope;
-        };
-        std::vector<EdgeSpan> spans;
-        std::vector<std::int64_t> start(static_cast<std::size_t>(bh) + 1, 0);
+        // (half-open in y, so a vertex on a row is counted once).
         for (std::size_t i = 0; i < count; ++i) {
             const Vec p = v[i], q = v[(i + 1) % count];
             if (p.y == q.y) continue;
@@ -354,53 +407,15 @@ std::optional<ShapeImage> PaintPolygonOnPic(const Point* points, std::size_t cou
             if (end <= first) continue;
             const double slope = (q.x - p.x) / (q.y - p.y);
             spans.push_back({first, end, p.x + (first + 0.5 - p.y) * slope, slope});
-            ++start[first];
-            --start[end];
         }
-        // Row counts from the differences, then each row's offset into the flat array.
-        std::int64_t running = 0, total = 0;
-        std::vector<std::int64_t> offset(static_cast<std::size_t>(bh) + 1, 0);
-        for (std::int64_t y = 0; y < bh; ++y) {
-            running += start[y];
-            offset[y] = total;
-            total += running;
-        }
-        offset[bh] = total;
-        std::vector<double> xs(static_cast<std::size_t>(total));
-        std::vector<std::int64_t> fillAt(offset.begin(), offset.end() - 1);
-        for (const EdgeSpan& e : spans)
-            for (std::int64_t y = e.first; y < e.end; ++y)
-                xs[fillAt[y]++] = e.x0 + (y - e.first) * e.slope;
-        // A row with few crossings fills the spans between sorted pairs; a busy one marks
-        // the first column at or right of each crossing and sweeps the row once, flipping the
-        // parity at each mark: the same pixels without sorting.
-        constexpr std::int64_t kSweepFrom = 24;
-        std::vector<std::uint8_t> flips;
-        for (std::int64_t y = 0; y < bh; ++y) {
-            double* row = xs.data() + offset[y];
-            const std::int64_t n = offset[y + 1] - offset[y];
-            if (n < kSweepFrom) {
-                std::sort(row, row + n);
-                for (std::int64_t k = 0; k + 1 < n; k += 2) {
-                    const Span sp = HalfOpenSpan(row[k], row[k + 1]);
-                    FillSpan(image, static_cast<std::int32_t>(y), sp.x0, sp.x1, kShapeInterior);
-                }
-                continue;
-            }
-            flips.assign(static_cast<std::size_t>(bw) + 1, 0);
-            for (std::int64_t k = 0; k < n; ++k) {
-                const double c = std::clamp(std::ceil(row[k] - 0.5), 0.0, double(bw));
-                flips[static_cast<std::size_t>(c)] ^= 1;
-            }
-            std::uint8_t* out = image.classes.data() + static_cast<std::size_t>(y) * bw;
-            std::uint8_t parity = 0;
-            for (std::int64_t x = 0; x < bw; ++x) {
-                parity ^= flips[x];
-                out[x] = parity ? kShapeInterior : kShapeOutside;
-            }
-        }
+        std::sort(spans.begin(), spans.end(),
+                  [](const EdgeSpan& a, const EdgeSpan& b) { return a.first < b.first; });
     }
-
+    struct Capsule {
+        std::int64_t first, last;
+        CapsuleRows rows;
+    };
+    std::vector<Capsule> capsules;
     if (line > 0) {
         const double r = line / 2.0;
         const std::size_t edges = count >= 3 ? count : 1;
@@ -411,13 +426,68 @@ std::optional<ShapeImage> PaintPolygonOnPic(const Point* points, std::size_t cou
                 std::max<std::int64_t>(static_cast<std::int64_t>(std::floor(y0 - 0.5)), 0);
             const auto rowLast =
                 std::min<std::int64_t>(static_cast<std::int64_t>(std::ceil(y1)), bh - 1);
-            const CapsuleRows capsule(p, q, r);
-            for (std::int64_t y = rowFirst; y <= rowLast; ++y) {
-                double lo, hi;
-                if (!capsule.Row(y + 0.5, lo, hi)) continue;
-                const Span s = OpenSpan(lo, hi);
-                FillSpan(image, static_cast<std::int32_t>(y), s.x0, s.x1, kShapeOutline);
+            if (rowFirst <= rowLast) capsules.push_back({rowFirst, rowLast, CapsuleRows(p, q, r)});
+        }
+        std::sort(capsules.begin(), capsules.end(),
+                  [](const Capsule& a, const Capsule& b) { return a.first < b.first; });
+    }
+
+    // A row with few crossings fills the spans between sorted pairs; a busy one marks the
+    // first column at or right of each crossing and sweeps the row once, flipping the parity
+    // at each mark: the same pixels without sorting.
+    constexpr std::size_t kSweepFrom = 24;
+    std::vector<std::uint8_t> flips(static_cast<std::size_t>(bw) + 1, 0);
+    std::vector<const EdgeSpan*> activeSpans;
+    std::vector<const Capsule*> activeCapsules;
+    std::vector<double> xs;
+    std::size_t nextSpan = 0, nextCapsule = 0;
+    for (std::int64_t y = 0; y < bh; ++y) {
+        while (nextSpan < spans.size() && spans[nextSpan].first <= y)
+            activeSpans.push_back(&spans[nextSpan++]);
+        xs.clear();
+        for (std::size_t k = 0; k < activeSpans.size();) {
+            const EdgeSpan& e = *activeSpans[k];
+            if (e.end <= y) {
+                activeSpans[k] = activeSpans.back();
+                activeSpans.pop_back();
+                continue;
             }
+            xs.push_back(e.x0 + (y - e.first) * e.slope);
+            ++k;
+        }
+        const std::size_t n = xs.size();
+        if (n < kSweepFrom) {
+            std::sort(xs.begin(), xs.end());
+            for (std::size_t k = 0; k + 1 < n; k += 2) {
+                const Span sp = HalfOpenSpan(xs[k], xs[k + 1]);
+                FillSpan(image, static_cast<std::int32_t>(y), sp.x0, sp.x1, kShapeInterior);
+            }
+        } else {
+            for (const double x : xs) {
+                const double c = std::clamp(std::ceil(x - 0.5), 0.0, double(bw));
+                flips[static_cast<std::size_t>(c)] ^= 1;
+            }
+            SweepParity(flips.data(), image.classes.data() + static_cast<std::size_t>(y) * bw,
+                        static_cast<std::size_t>(bw));
+            for (const double x : xs)
+                flips[static_cast<std::size_t>(std::clamp(std::ceil(x - 0.5), 0.0, double(bw)))] =
+                    0;
+        }
+
+        while (nextCapsule < capsules.size() && capsules[nextCapsule].first <= y)
+            activeCapsules.push_back(&capsules[nextCapsule++]);
+        for (std::size_t k = 0; k < activeCapsules.size();) {
+            const Capsule& c = *activeCapsules[k];
+            if (c.last < y) {
+                activeCapsules[k] = activeCapsules.back();
+                activeCapsules.pop_back();
+                continue;
+            }
+            ++k;
+            double lo, hi;
+            if (!c.rows.Row(y + 0.5, lo, hi)) continue;
+            const Span s = OpenSpan(lo, hi);
+            FillSpan(image, static_cast<std::int32_t>(y), s.x0, s.x1, kShapeOutline);
         }
     }
     return Cropped(std::move(image));
