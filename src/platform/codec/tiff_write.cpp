@@ -6,6 +6,7 @@
 
 #include "platform/codec/codec.h"
 #include "platform/codec/tiff_handle.h"
+#include "platform/codec/tiff_strips.h"
 #include "platform/transform/transform.h"
 
 namespace mirabel {
@@ -152,6 +153,52 @@ bool WriteScanlines(TIFF* tif, const std::uint8_t* src, ProgressSink* progress,
     return true;
 }
 
+// Row y of a 24- or 32-bit block in the file's order: red, green, blue (and alpha).
+void FileOrderRow(const std::uint8_t* src, std::uint32_t y, std::uint8_t* line) {
+    const int n = DibBitCount(src) / 8;
+    const std::int32_t w = DibWidth(src), h = DibHeight(src);
+    const std::uint8_t* s =
+        DibBits(src) + static_cast<std::size_t>(DibStride(w, n * 8)) * (h - 1 - std::int32_t(y));
+    for (std::int32_t x = 0; x < w; ++x) {
+        line[n * x] = s[n * x + 2];
+        line[n * x + 1] = s[n * x + 1];
+        line[n * x + 2] = s[n * x];
+        if (n == 4) line[n * x + 3] = s[n * x + 3];
+    }
+}
+
+// Colour rows with a table-building codec: the strips are encoded across the cores by libtiff's
+// own encoder and written as they come out, the same bytes as scanline by scanline.
+bool WriteStripsInParallel(TIFF* tif, const std::uint8_t* src, std::uint32_t compression,
+                           ProgressSink* progress, const codec::TiffErrors& errors,
+                           Failure* failure) {
+    codec::TiffStripFormat format;
+    format.width = static_cast<std::uint32_t>(DibWidth(src));
+    format.height = static_cast<std::uint32_t>(DibHeight(src));
+    format.alpha = DibBitCount(src) == 32;
+    format.compression = static_cast<std::uint16_t>(compression);
+    if (TIFFGetField(tif, TIFFTAG_ROWSPERSTRIP, &format.rowsPerStrip) != 1 ||
+        format.rowsPerStrip == 0)
+        return Fail(failure, errors.Reason("bad strip size"));
+    format.rowsPerStrip = std::min(format.rowsPerStrip, format.height);
+    const std::uint32_t count = (format.height + format.rowsPerStrip - 1) / format.rowsPerStrip;
+    std::string writeFailure;
+    const bool ok = codec::EncodeTiffStrips(
+        format, [src](std::uint32_t y, std::uint8_t* line) { FileOrderRow(src, y, line); },
+        [&](std::uint32_t i, const std::vector<std::uint8_t>& bytes) {
+            if (TIFFWriteRawStrip(tif, i, const_cast<std::uint8_t*>(bytes.data()),
+                                  static_cast<tmsize_t>(bytes.size())) < 0) {
+                writeFailure = errors.Reason(("cannot write strip " + std::to_string(i)).c_str());
+                return false;
+            }
+            ReportProgress(progress, static_cast<int>(100ull * (i + 1) / count));
+            return true;
+        });
+    if (!writeFailure.empty()) return Fail(failure, writeFailure);
+    if (!ok) return Fail(failure, "TIFF: not enough memory to encode the strips");
+    return true;
+}
+
 }  // namespace
 
 bool WriteTiffToFd(int fd, const std::uint8_t* dib, std::uint32_t compression,
@@ -187,7 +234,12 @@ bool WriteTiffToFd(int fd, const std::uint8_t* dib, std::uint32_t compression,
         SetColourFields(tif.get(), bits, compression);
     }
     SetStripSize(tif.get());
-    if (!WriteScanlines(tif.get(), src, progress, errors, failure)) return false;
+    const bool parallel = !bilevel && bits > 8 &&
+                          (compression == kTiffLzw || compression == kTiffAdobeDeflate ||
+                           compression == kTiffDeflate);
+    if (parallel ? !WriteStripsInParallel(tif.get(), src, compression, progress, errors, failure)
+                 : !WriteScanlines(tif.get(), src, progress, errors, failure))
+        return false;
     if (TIFFWriteDirectory(tif.get()) != 1)
         return Fail(failure, errors.Reason("cannot write the directory"));
     return true;

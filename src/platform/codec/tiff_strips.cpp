@@ -1,0 +1,144 @@
+#include "platform/codec/tiff_strips.h"
+
+#include <tiffio.h>
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+#include "platform/codec/tiff_handle.h"
+#include "platform/threads/parallel_rows.h"
+
+namespace mirabel::codec {
+
+namespace {
+
+// A file in memory for libtiff's client interface.
+struct MemoryFile {
+    std::vector<std::uint8_t> bytes;
+    std::uint64_t pos = 0;
+};
+
+tmsize_t MemoryRead(thandle_t h, void* buffer, tmsize_t n) {
+    auto* f = static_cast<MemoryFile*>(h);
+    if (n <= 0 || f->pos >= f->bytes.size()) return 0;
+    const auto count = static_cast<tmsize_t>(
+        std::min<std::uint64_t>(static_cast<std::uint64_t>(n), f->bytes.size() - f->pos));
+    std::memcpy(buffer, f->bytes.data() + f->pos, static_cast<std::size_t>(count));
+    f->pos += static_cast<std::uint64_t>(count);
+    return count;
+}
+
+tmsize_t MemoryWrite(thandle_t h, void* buffer, tmsize_t n) {
+    auto* f = static_cast<MemoryFile*>(h);
+    if (n <= 0) return 0;
+    try {
+        const std::uint64_t end = f->pos + static_cast<std::uint64_t>(n);
+        if (end > f->bytes.size()) f->bytes.resize(static_cast<std::size_t>(end));
+    } catch (const std::bad_alloc&) {
+        return 0;
+    }
+    std::memcpy(f->bytes.data() + f->pos, buffer, static_cast<std::size_t>(n));
+    f->pos += static_cast<std::uint64_t>(n);
+    return n;
+}
+
+toff_t MemorySeek(thandle_t h, toff_t offset, int whence) {
+    auto* f = static_cast<MemoryFile*>(h);
+    const std::uint64_t base = whence == SEEK_CUR   ? f->pos
+                               : whence == SEEK_END ? f->bytes.size()
+                                                    : 0;
+    f->pos = base + offset;
+    return f->pos;
+}
+
+int MemoryClose(thandle_t) { return 0; }
+toff_t MemorySize(thandle_t h) { return static_cast<MemoryFile*>(h)->bytes.size(); }
+int MemoryMap(thandle_t, void**, toff_t*) { return 0; }
+void MemoryUnmap(thandle_t, void*, toff_t) {}
+
+// Frees a handle without writing its directory: only the strip's bytes are wanted.
+struct TiffCleanup {
+    void operator()(TIFF* t) const { TIFFCleanup(t); }
+};
+
+bool EncodeStrip(const TiffStripFormat& format, std::uint32_t top, std::uint32_t rows,
+                 const TiffRowSource& row, std::vector<std::uint8_t>& raw,
+                 std::vector<std::uint8_t>& out) {
+    const std::uint16_t samples = format.alpha ? 4 : 3;
+    const std::size_t lineBytes = std::size_t(format.width) * samples;
+    raw.resize(lineBytes * rows);
+    for (std::uint32_t y = 0; y < rows; ++y) row(top + y, raw.data() + lineBytes * y);
+
+    MemoryFile file;
+    // The strip's bytes land in this buffer: room for incompressible rows and the header, so
+    // that it never grows by doubling.
+    file.bytes.reserve(raw.size() + raw.size() / 64 + 4096);
+    const TiffErrors errors;
+    std::unique_ptr<TIFF, TiffCleanup> tif(
+        TIFFClientOpenExt("strip", "w", &file, MemoryRead, MemoryWrite, MemorySeek, MemoryClose,
+                          MemorySize, MemoryMap, MemoryUnmap, errors.Options()));
+    if (!tif) return false;
+    TIFF* t = tif.get();
+    TIFFSetField(t, TIFFTAG_IMAGEWIDTH, format.width);
+    TIFFSetField(t, TIFFTAG_IMAGELENGTH, rows);
+    TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(t, TIFFTAG_COMPRESSION, format.compression);
+    TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, samples);
+    if (format.alpha) {
+        const std::uint16_t extra = EXTRASAMPLE_UNASSALPHA;
+        TIFFSetField(t, TIFFTAG_EXTRASAMPLES, 1, &extra);
+    }
+    TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+    TIFFSetField(t, TIFFTAG_PREDICTOR, PREDICTOR_HORIZONTAL);
+    TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, rows);
+    if (TIFFWriteEncodedStrip(t, 0, raw.data(), static_cast<tmsize_t>(raw.size())) < 0)
+        return false;
+    std::uint64_t* offsets = nullptr;
+    std::uint64_t* counts = nullptr;
+    if (TIFFGetField(t, TIFFTAG_STRIPOFFSETS, &offsets) != 1 ||
+        TIFFGetField(t, TIFFTAG_STRIPBYTECOUNTS, &counts) != 1 || !offsets || !counts)
+        return false;
+    if (offsets[0] > file.bytes.size() || counts[0] > file.bytes.size() - offsets[0]) return false;
+    const auto* begin = file.bytes.data() + offsets[0];
+    out.assign(begin, begin + counts[0]);
+    return true;
+}
+
+}  // namespace
+
+bool EncodeTiffStrips(const TiffStripFormat& format, const TiffRowSource& row,
+                      const TiffStripSink& put) {
+    if (format.width == 0 || format.height == 0 || format.rowsPerStrip == 0) return false;
+    const std::uint32_t count = (format.height + format.rowsPerStrip - 1) / format.rowsPerStrip;
+    // A wave of strips at a time: enough for every thread, little to hold.
+    constexpr std::uint32_t kWave = 24;
+    std::vector<std::vector<std::uint8_t>> strips(std::min(count, kWave));
+    std::vector<char> ok(strips.size(), 0);
+    const std::int64_t cost =
+        std::int64_t{format.width} * format.rowsPerStrip * (format.alpha ? 4 : 3) * 30;
+    for (std::uint32_t wave = 0; wave < count; wave += kWave) {
+        const std::uint32_t n = std::min(kWave, count - wave);
+        std::fill(ok.begin(), ok.end(), 0);
+        ParallelRows(
+            static_cast<std::int32_t>(n), cost, [&](std::int32_t first, std::int32_t last) {
+                std::vector<std::uint8_t> raw;
+                for (std::int32_t i = first; i < last; ++i) {
+                    const std::uint32_t top = (wave + std::uint32_t(i)) * format.rowsPerStrip;
+                    const std::uint32_t rows = std::min(format.rowsPerStrip, format.height - top);
+                    try {
+                        ok[std::size_t(i)] =
+                            EncodeStrip(format, top, rows, row, raw, strips[std::size_t(i)]);
+                    } catch (const std::bad_alloc&) {
+                        ok[std::size_t(i)] = 0;
+                    }
+                }
+            });
+        for (std::uint32_t i = 0; i < n; ++i)
+            if (!ok[i] || !put(wave + i, strips[i])) return false;
+    }
+    return true;
+}
+
+}  // namespace mirabel::codec
