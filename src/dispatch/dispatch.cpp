@@ -1,5 +1,7 @@
 #include "dispatch/dispatch.h"
 
+#include <malloc.h>
+
 #include "effects/depth.h"
 #include "formats/native_format.h"
 #include "model/composite.h"
@@ -114,7 +116,10 @@ bool AppendSingleImage(CPicture& picture, DibPtr dib) {
     const BitmapInfoHeader header = DibHeader(dib.get());
     if (header.biBitCount == 24 && header.biHeight > 0 && header.biCompression == kBiRgb) {
         // Large photographs take this path: widened inside their own block, they are not held
-        // twice; a block with a colour table, or one that cannot grow, is copied instead.
+        // twice; a block with a colour table, or one that cannot grow, is copied instead. The
+        // pages of what the reader freed (the file's bytes) go back first: the command line
+        // keeps freed blocks in its heap, where they would stay resident beside the picture.
+        malloc_trim(0);
         if (!WidenRgb24ToRgba32InPlace(dib)) dib = Rgb24ToRgba32(dib.get());
         if (!dib) return false;
     } else if (header.biBitCount != 32) {
