@@ -293,15 +293,16 @@ TEST(SaveWithCodec, UsingThePictureUpWritesTheSameBytes) {
         if (drawn) FillPicture(p, CreateFilledDib(3, 3, 0x0000FF, 128), {2, 1}, 31, 7);
     };
     for (const bool drawn : {false, true}) {
-        for (const char* ext : {"png", "tif", "tga", "jpg", "bmp"}) {
+        for (const char* ext : {"png", "tif", "tga", "jpg", "bmp", "8.bmp"}) {
             SCOPED_TRACE(std::string(ext) + (drawn ? " drawn" : " cover"));
             const std::string kept = dir.File(std::string("kept.") + ext);
             const std::string used = dir.File(std::string("used.") + ext);
             CPicture p;
             make(p, drawn);
-            if (std::string(ext) == "bmp") {
-                ASSERT_TRUE(SaveBmp(p, kept, BmpColors::kTrueColors, nullptr, 0x00FF00));
-                ASSERT_TRUE(SaveBmp(std::move(p), used, BmpColors::kTrueColors, nullptr, 0x00FF00));
+            if (const std::string e = ext; e == "bmp" || e == "8.bmp") {
+                const BmpColors mode = e == "bmp" ? BmpColors::kTrueColors : BmpColors::k256Colors;
+                ASSERT_TRUE(SaveBmp(p, kept, mode, nullptr, 0x00FF00));
+                ASSERT_TRUE(SaveBmp(std::move(p), used, mode, nullptr, 0x00FF00));
             } else {
                 ASSERT_TRUE(SaveWithCodec(p, kept, 5, {}, nullptr, 0x00FF00));
                 ASSERT_TRUE(SaveWithCodec(std::move(p), used, 5, {}, nullptr, 0x00FF00));
