@@ -52,6 +52,11 @@ for t in "${targets[@]}"; do
     status=1
   fi
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
-  echo "fuzz_$t: $result, ${runs:-0} executions in ${seconds}s (log $log)"
+  # Coverage of the last status line: edges (cov) and features (ft).
+  last=$(grep -E '^#[0-9]+' "$log" | tail -1 || true)
+  cov=$(sed -n 's/.* cov: \([0-9]*\).*/\1/p' <<<"$last")
+  ft=$(sed -n 's/.* ft: \([0-9]*\).*/\1/p' <<<"$last")
+  echo "fuzz_$t: $result, ${runs:-0} executions in ${seconds}s ($(( ${runs:-0} / seconds ))/s)," \
+    "cov ${cov:-0} ft ${ft:-0} (log $log)"
 done
 exit $status

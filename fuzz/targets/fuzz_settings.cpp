@@ -1,4 +1,4 @@
-// Any bytes as the profile file on disk, loaded through the QSettings store as at start-up.
+// Any bytes as the profile file on disk, loaded as at start-up (OpenProfileStore, LoadSettings).
 // Every loaded value must lie in its key's valid set (a value the key's rule keeps as it is).
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <system_error>
 
@@ -42,9 +43,16 @@ void WriteProfile(const std::uint8_t* data, std::size_t size) {
     ::close(fd);
 }
 
+// The settings as the program loads them at start-up. The profile file is a regular file, so
+// the store must be the one on disk.
 mirabel::AppSettings Load() {
-    const mirabel::QSettingsProfileStore store;
-    return mirabel::LoadSettings(store);
+    std::string problem;
+    const std::unique_ptr<mirabel::ProfileStore> store = mirabel::OpenProfileStore(problem);
+    if (!problem.empty()) {
+        std::fprintf(stderr, "fuzz_settings: %s\n", problem.c_str());
+        std::abort();
+    }
+    return mirabel::LoadSettings(*store);
 }
 
 void RemoveFolder() {

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QSettings>
 #include <QTimer>
@@ -14,6 +15,7 @@
 
 #include "app/document_kind.h"
 #include "app/mirabel_app.h"
+#include "controls/dialog_fit.h"
 #include "dispatch/format_rows.h"
 #include "formats/dialogs/psd_open_fashion_dialog.h"
 #include "platform/framework/command_table.h"
@@ -44,12 +46,15 @@ public:
         try {
             return QApplication::notify(receiver, event);
         } catch (const std::bad_alloc&) {
-            if (!reporting_) {
+            // A paint that cannot get its memory fails again at the next paint: one message at
+            // a time, and none again for a while, so that the user can still close documents.
+            if (!reporting_ && (!lastReport_.isValid() || lastReport_.hasExpired(10000))) {
                 reporting_ = true;
                 QTimer::singleShot(0, this, [this] {
                     AppMessageBox(QString::fromLatin1(kOutOfMemoryText), QStringLiteral("Error"),
                                   MessageIcon::Error);
                     reporting_ = false;
+                    lastReport_.start();
                 });
             }
             return false;
@@ -58,6 +63,7 @@ public:
 
 private:
     bool reporting_ = false;
+    QElapsedTimer lastReport_;
 };
 
 }  // namespace
@@ -75,6 +81,7 @@ int RunGui(int argc, char** argv) {
     GuardedApplication app(argc, argv);
     NameApplication();
     QApplication::setWindowIcon(AppIcon());
+    InstallDialogFitting(&app);
 
     const QString data = FindDataDir(QApplication::applicationDirPath());
     // A settings file that is not a regular file (a FIFO would hang the start) is left alone.

@@ -9,6 +9,8 @@
 #include <QToolButton>
 #include <QWidgetAction>
 
+#include <algorithm>
+
 namespace mirabel {
 
 QColor ColorFromRef(int colorRef) {
@@ -89,6 +91,24 @@ void CColorButton::ChooseMore() {
     if (chosen.isValid()) SetColorRef(RefFromColor(chosen));
 }
 
+namespace {
+
+// The swatch leaves 5 pixels on the left, 18 on the right (the arrow) and 4 above and below.
+constexpr int kSwatchMarginX = 5 + 18;
+constexpr int kSwatchMarginY = 4 + 4;
+
+}  // namespace
+
+QSize CColorButton::sizeHint() const {
+    // A swatch three text lines wide and one high.
+    const int line = fontMetrics().height();
+    const QSize button = QToolButton::sizeHint();
+    return {std::max(button.width(), kSwatchMarginX + 3 * line),
+            std::max(button.height(), kSwatchMarginY + line)};
+}
+
+QSize CColorButton::minimumSizeHint() const { return sizeHint(); }
+
 void CColorButton::paintEvent(QPaintEvent*) {
     QStylePainter p(this);
     QStyleOptionToolButton option;
@@ -96,7 +116,7 @@ void CColorButton::paintEvent(QPaintEvent*) {
     option.icon = QIcon();
     option.text.clear();
     p.drawComplexControl(QStyle::CC_ToolButton, option);
-    const QRect swatch = rect().adjusted(5, 4, -18, -4);
+    const QRect swatch = rect().adjusted(5, 4, 5 - kSwatchMarginX, 4 - kSwatchMarginY);
     p.fillRect(swatch, ColorFromRef(colorRef_));
     p.setPen(palette().color(QPalette::Shadow));
     p.drawRect(swatch.adjusted(0, 0, -1, -1));

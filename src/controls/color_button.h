@@ -28,6 +28,10 @@ public:
     void SetChooser(ChooseColor choose);
     void ChooseMore();
 
+    // Wide enough that the colour shows as a swatch beside the drop-down arrow.
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
 signals:
     void colorChanged(int colorRef);
 

@@ -278,6 +278,11 @@ bool SaveCanvas(CanvasRef canvas, const std::string& path, std::uint32_t flags,
 bool SaveReducedCanvas(CanvasRef canvas, const std::string& path, BmpColors mode,
                        ProgressSink* progress, Failure* failure) {
     if (!canvas.dib) return Fail(failure, "the canvas is empty or too large to draw");
+    // True colour drops the alpha byte of each pixel on the way into the file: no 24-bit copy.
+    const std::string ext = UpperExtension(path);
+    if (mode == BmpColors::kTrueColors && DibHeader(canvas.dib).biBitCount == 32 &&
+        (ext == "BMP" || ext == "DIB"))
+        return SaveTrueColourBmp(path, canvas.dib, progress, failure);
     DibPtr reduced = mode == BmpColors::kTrueColors ? CanvasTo24Bit(std::move(canvas))
                                                     : ReduceForBmp(canvas.dib, mode);
     canvas.owned.reset();

@@ -211,11 +211,15 @@ void CMirabelDoc::RecordSelectionAction(std::unique_ptr<CUndoAction> action) {
 }
 
 void CMirabelDoc::OnEditUndo() {
-    if (history_.Undo()) SetModifiedFlag(true);
+    const CUndoAction* action = history_.PeekUndo();
+    const bool marks = action && action->MarksModified();
+    if (history_.Undo() && marks) SetModifiedFlag(true);
 }
 
 void CMirabelDoc::OnEditRedo() {
-    if (history_.Redo()) SetModifiedFlag(true);
+    const CUndoAction* action = history_.PeekRedo();
+    const bool marks = action && action->MarksModified();
+    if (history_.Redo() && marks) SetModifiedFlag(true);
 }
 
 QString CMirabelDoc::UndoMenuText() const {

@@ -1,6 +1,7 @@
 #include "shell/main_frame.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDesktopServices>
 #include <QDockWidget>
@@ -102,6 +103,9 @@ CMainFrame::CMainFrame(CommandTable* commands, QWidget* parent)
     });
     RebuildMenus();
     UpdateTitle();
+    // Mouse gestures and keys in the view change what the commands may do (a selection made, an
+    // action recorded) without running a command: the update rules run again after each.
+    qApp->installEventFilter(this);
 }
 
 CMainFrame::~CMainFrame() {
@@ -478,6 +482,19 @@ bool CMainFrame::event(QEvent* event) {
         return true;
     }
     return QMainWindow::event(event);
+}
+
+bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+        case QEvent::MouseButtonRelease:
+        case QEvent::KeyRelease:
+        case QEvent::Drop:
+            commands_->UpdateSoon();
+            break;
+        default:
+            break;
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event) {

@@ -19,6 +19,9 @@ public:
 
     virtual void Undo() {}
     virtual void Redo() {}
+    // Whether recording, undoing or redoing this action changes the picture, and so marks the
+    // document modified. Changes of the selected area alone do not.
+    virtual bool MarksModified() const { return true; }
 
     // "Undo ..." while waiting in the undo stack, "Redo ..." while waiting in the redo stack.
     const std::string& Label() const { return label_; }

@@ -24,6 +24,7 @@ class CSelectionAction : public CExchangeAction {
 public:
     explicit CSelectionAction(SelectionKind kind) : kind_(kind) { InitLabel(); }
     std::string_view Text() const override;
+    bool MarksModified() const override { return false; }
 
     // Set by the command to the area before its change (null: there was none).
     std::unique_ptr<SelectionRegion> region;

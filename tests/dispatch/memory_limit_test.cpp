@@ -9,6 +9,7 @@
 
 #include "dispatch/dispatch.h"
 #include "dispatch/format_rows.h"
+#include "effects/depth.h"
 #include "formats/native_format.h"
 #include "model/composite.h"
 #include "model/image_object.h"
@@ -54,10 +55,19 @@ protected:
 struct WriterCase {
     const char* name;
     std::function<bool(const CPicture&, const std::string&, Failure*)> write;
-    // The native writer packs a row at a time, so it needs no memory in proportion to the
-    // picture and must succeed.
-    bool streams = false;
+    // The native writer packs a row at a time, and a true-colour BMP of a picture that one
+    // opaque object covers converts a row at a time: they need no memory in proportion to the
+    // picture and must succeed, writing these bytes.
+    std::function<std::vector<std::uint8_t>(const CPicture&)> streamed = {};
 };
+
+// The BMP a true-colour export writes: the canvas converted to 24 bits, encoded.
+std::vector<std::uint8_t> TrueColourBmp(const CPicture& p) {
+    const DibPtr rgb = ConvertTo24Bit(p.objects.Head()->Buffer()->Dib(), nullptr, 0);
+    std::vector<std::uint8_t> bytes;
+    EXPECT_TRUE(EncodeBmp(rgb.get(), bytes));
+    return bytes;
+}
 
 std::vector<WriterCase> Writers() {
     std::vector<WriterCase> cases;
@@ -65,13 +75,18 @@ std::vector<WriterCase> Writers() {
                      [](const CPicture& p, const std::string& path, Failure* f) {
                          return WritePictureFile(path, p, nullptr, f);
                      },
-                     true});
+                     [](const CPicture& p) {
+                         std::vector<std::uint8_t> bytes;
+                         EXPECT_TRUE(WritePictureMemory(p, bytes, nullptr));
+                         return bytes;
+                     }});
     for (const BmpColors mode : {BmpColors::kTrueColors, BmpColors::k256Colors,
                                  BmpColors::kBlackWhite, BmpColors::kHighColors}) {
-        cases.push_back(
-            {"picture.bmp", [mode](const CPicture& p, const std::string& path, Failure* f) {
-                 return SaveBmp(p, path, mode, nullptr, 0xFFFFFF, f);
-             }});
+        cases.push_back({"picture.bmp",
+                         [mode](const CPicture& p, const std::string& path, Failure* f) {
+                             return SaveBmp(p, path, mode, nullptr, 0xFFFFFF, f);
+                         },
+                         mode == BmpColors::kTrueColors ? TrueColourBmp : nullptr});
     }
     for (const char* name :
          {"picture.png", "picture.jpg", "picture.pcx", "picture.tga", "picture.tif", "picture.gif",
@@ -97,17 +112,44 @@ TEST_F(MemoryLimitTest, EveryWriterFailsCleanlyAndKeepsTheTarget) {
             return failure.Empty() ? kWrongResult : kFailedCleanly;
         });
         ASSERT_GE(outcome, 0) << "the writer died of signal " << -outcome;
-        if (c.streams) {
+        if (c.streamed) {
             EXPECT_EQ(outcome, kSucceeded);
-            std::vector<std::uint8_t> expected;
-            ASSERT_TRUE(WritePictureMemory(picture, expected, nullptr));
-            EXPECT_EQ(test::ReadBytes(target), expected);
+            EXPECT_EQ(test::ReadBytes(target), c.streamed(picture));
         } else if (outcome == kFailedCleanly) {
             EXPECT_EQ(test::ReadBytes(target), (std::vector<std::uint8_t>{'o', 'l', 'd'}));
         } else {
             EXPECT_EQ(outcome, kSucceeded) << "a failure must give its reason";
         }
         EXPECT_EQ(dir.Entries(), 1u) << "nothing may be left beside the target";
+    }
+}
+
+// The row-at-a-time true-colour BMP has the bytes of converting the canvas first, row padding
+// included, for a borrowed cover and for a drawn canvas alike.
+TEST(TrueColourBmp, RowsConvertedOnTheWayHaveTheBytesOfTheConvertedCanvas) {
+    TempDir dir;
+    for (const std::int32_t width : {1, 2, 3, 5, 8}) {
+        for (const bool cover : {true, false}) {
+            SCOPED_TRACE(std::to_string(width) + (cover ? " cover" : " drawn"));
+            CPicture p;
+            p.canvasWidth = width;
+            p.canvasHeight = 3;
+            DibPtr dib = CreateFilledDib(width, 3, 0x00336699u, 255);
+            auto* px = reinterpret_cast<std::uint32_t*>(DibBits(dib.get()));
+            for (std::int32_t i = 0; i < width * 3; ++i)
+                px[i] ^= std::uint32_t(i * 0x10203) & 0xFFFFFF;
+            if (!cover) px[0] = 0x80FF0000u;  // half transparent: the canvas is drawn
+            RefPtr<CImageObject> o = MakeImageObject(std::move(dib), "o");
+            o->SetVisible(true);
+            p.objects.AddTail(o.get());
+            const std::string path = dir.File("t.bmp");
+            ASSERT_TRUE(SaveBmp(p, path, BmpColors::kTrueColors, nullptr, 0x00FFFFFF, nullptr));
+            const DibPtr canvas = ExportCanvas(p, 0x00FFFFFF);
+            const DibPtr rgb = ConvertTo24Bit(canvas.get(), nullptr, 0);
+            std::vector<std::uint8_t> expected;
+            ASSERT_TRUE(EncodeBmp(rgb.get(), expected));
+            EXPECT_EQ(test::ReadBytes(path), expected);
+        }
     }
 }
 

@@ -8,6 +8,9 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include <new>
+#include <vector>
+
 #include "controls/range_edit.h"
 #include "document/mirabel_doc.h"
 #include "effects/dialogs/param_control.h"
@@ -143,28 +146,43 @@ void CRotateDialog::OnOk() {
         FinishUnchanged();
         return;
     }
-    auto action = std::make_unique<CImageReplaceAction>(ImageReplaceKind::Rotate);
-    bool recorded = false;
+    // The previews go first, so that their memory serves the results; every turned block is
+    // made before any object changes, so that running out of memory leaves the picture as it was.
+    RestoreSources();
+    RestorePositions();
+    std::vector<DibPtr> turned;
+    bool complete = true;
     {
         const BusyPointer busy(IsLarge());
-        for (std::size_t i = 0; i < entries().size(); ++i) {
-            Entry& e = entries()[i];
-            const Placement& p = placements_[i];
-            DibPtr turned = RotateDib(e.source, angle, kFill);
-            if (!turned) {
-                if (e.kept) Install(e, std::move(e.kept));
-                p.object->SetPosition(p.saved.x, p.saved.y);
-                continue;
+        try {
+            turned.reserve(entries().size());
+            for (const Entry& e : entries()) {
+                DibPtr block = RotateDib(e.source, angle, kFill);
+                if (!block) {
+                    complete = false;
+                    break;
+                }
+                turned.push_back(std::move(block));
             }
-            Place(i, turned.get());
-            Install(e, std::move(turned));
-            action->RecordImage(e.buffer.get(), std::move(e.kept));
-            action->RecordPosition(p.object.get(), p.saved);
-            recorded = true;
+        } catch (const std::bad_alloc&) {
+            complete = false;
         }
     }
+    if (!complete) {
+        turned.clear();
+        FinishOutOfMemory();
+        return;
+    }
+    auto action = std::make_unique<CImageReplaceAction>(ImageReplaceKind::Rotate);
+    for (std::size_t i = 0; i < entries().size(); ++i) {
+        Entry& e = entries()[i];
+        const Placement& p = placements_[i];
+        Place(i, turned[i].get());
+        action->RecordImage(e.buffer.get(), e.buffer->SetDib(std::move(turned[i])));
+        action->RecordPosition(p.object.get(), p.saved);
+    }
     SetFinished();
-    if (recorded) document().RecordAction(std::move(action));
+    if (!entries().empty()) document().RecordAction(std::move(action));
     Repaint();
     QDialog::accept();
 }

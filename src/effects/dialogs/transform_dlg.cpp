@@ -162,15 +162,12 @@ void CTransformDlg::CommitWith(PixelKind kind, const Effect& effect) {
             complete = false;
         }
     }
-    finished_ = true;
     if (!complete) {
         results.clear();
-        Repaint();
-        QDialog::reject();
-        if (DocumentUi* ui = doc_.context().ui)
-            ui->MessageBox(kOutOfMemoryText, "Error", MessageIcon::Error, MessageButtons::Ok);
+        FinishOutOfMemory();
         return;
     }
+    finished_ = true;
     auto action = std::make_unique<CPixelAction>(kind);
     for (std::size_t i = 0; i < entries_.size(); ++i) {
         CPixelBuffer* buffer = entries_[i].buffer.get();
@@ -179,6 +176,15 @@ void CTransformDlg::CommitWith(PixelKind kind, const Effect& effect) {
     if (action->Count() > 0) doc_.RecordAction(std::move(action));
     Repaint();
     QDialog::accept();
+}
+
+void CTransformDlg::FinishOutOfMemory() {
+    finished_ = true;
+    RestoreSources();
+    Repaint();
+    QDialog::reject();
+    if (DocumentUi* ui = doc_.context().ui)
+        ui->MessageBox(kOutOfMemoryText, "Error", MessageIcon::Error, MessageButtons::Ok);
 }
 
 void CTransformDlg::FinishUnchanged() {

@@ -80,6 +80,9 @@ protected:
     void CommitWith(PixelKind kind, const Effect& effect);
     // OK with parameters that mean no change: sources back, nothing recorded.
     void FinishUnchanged();
+    // OK whose results did not fit in memory: sources back, nothing recorded, the dialog
+    // closes and the user is told.
+    void FinishOutOfMemory();
     // Repaints the view and the objects panel.
     void Repaint();
     // True when the pictures are large enough for a wait pointer while computing.

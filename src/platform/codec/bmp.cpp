@@ -343,11 +343,17 @@ DibPtr LoadBmpMemory(const std::uint8_t* data, std::size_t size, ProgressSink* p
                   : DecodeBitFields(hd, src, progress, failure);
 }
 
-bool WriteBmp(const std::uint8_t* dib, const ByteSink& sink, ProgressSink* progress,
-              Failure* failure) {
+namespace {
+
+// The BMP of a block at its own depth, or, with trueColour, a 32-bit block as 24 bits (alpha
+// dropped, as the conversion to 24 bits does), converted a row at a time.
+bool WriteBmpRows(const std::uint8_t* dib, bool trueColour, const ByteSink& sink,
+                  ProgressSink* progress, Failure* failure) {
     if (!dib) return Fail(failure, "BMP: no image");
     const BitmapInfoHeader h = DibHeader(dib);
-    const int bits = h.biBitCount;
+    const int sourceBits = h.biBitCount;
+    if (trueColour && sourceBits != 32) return Fail(failure, "BMP: no 32-bit image");
+    const int bits = trueColour ? 24 : sourceBits;
     if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32)
         return Fail(failure, "BMP: bit count " + std::to_string(bits) + " cannot be written");
     if (h.biCompression != kBiRgb)
@@ -386,13 +392,36 @@ bool WriteBmp(const std::uint8_t* dib, const ByteSink& sink, ProgressSink* progr
     if (!sink(wr.Buffer().data(), wr.Pos())) return cannotWrite();
     // The rows go out as they are stored, bottom row first, without a copy of the image.
     const std::uint8_t* src = DibBits(dib);
+    const auto sourceStride = static_cast<std::size_t>(DibStride(w, sourceBits));
+    std::vector<std::uint8_t> converted(trueColour ? stride : 0);
     const bool topDown = h.biHeight < 0;
     for (std::int32_t i = 0; i < height; ++i) {
         const std::int32_t y = topDown ? height - 1 - i : i;
-        if (!sink(src + static_cast<std::size_t>(y) * stride, stride)) return cannotWrite();
+        const std::uint8_t* row = src + static_cast<std::size_t>(y) * sourceStride;
+        if (trueColour) {
+            for (std::int32_t x = 0; x < w; ++x) {
+                converted[3 * std::size_t(x)] = row[4 * std::size_t(x)];
+                converted[3 * std::size_t(x) + 1] = row[4 * std::size_t(x) + 1];
+                converted[3 * std::size_t(x) + 2] = row[4 * std::size_t(x) + 2];
+            }
+            row = converted.data();
+        }
+        if (!sink(row, stride)) return cannotWrite();
     }
     ReportProgress(progress, 100);
     return true;
+}
+
+}  // namespace
+
+bool WriteBmp(const std::uint8_t* dib, const ByteSink& sink, ProgressSink* progress,
+              Failure* failure) {
+    return WriteBmpRows(dib, false, sink, progress, failure);
+}
+
+bool WriteTrueColourBmp(const std::uint8_t* dib32, const ByteSink& sink, ProgressSink* progress,
+                        Failure* failure) {
+    return WriteBmpRows(dib32, true, sink, progress, failure);
 }
 
 bool EncodeBmp(const std::uint8_t* dib, std::vector<std::uint8_t>& out, ProgressSink* progress,

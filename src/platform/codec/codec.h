@@ -41,6 +41,10 @@ using ByteSink = std::function<bool(const std::uint8_t* data, std::size_t size)>
 // of the image; EncodeBmp collects the same bytes.
 bool WriteBmp(const std::uint8_t* dib, const ByteSink& sink, ProgressSink* progress = nullptr,
               Failure* failure = nullptr);
+// A 32-bit block as a 24-bit BMP, converted a row at a time (the same bytes as converting the
+// block to 24 bits first, without that copy).
+bool WriteTrueColourBmp(const std::uint8_t* dib32, const ByteSink& sink,
+                        ProgressSink* progress = nullptr, Failure* failure = nullptr);
 bool EncodeBmp(const std::uint8_t* dib, std::vector<std::uint8_t>& out,
                ProgressSink* progress = nullptr, Failure* failure = nullptr);
 // PCX: palettised blocks as 8 bits with the 256-colour palette, everything else as 24 bits.

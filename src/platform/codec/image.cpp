@@ -62,7 +62,7 @@ bool SaveTiff(const std::string& path, const std::uint8_t* dib, std::uint32_t fl
 
 // BMP goes into the file a row at a time, without a copy of the image in memory.
 bool SaveBmpFile(const std::string& path, const std::uint8_t* dib, ProgressSink* progress,
-                 Failure* failure) {
+                 Failure* failure, bool trueColour = false) {
     ReplacingFile file(path);
     if (!file.IsOpen()) return Fail(failure, file.Reason());
     if (!file.Stream()) return Fail(failure, SystemReason("cannot write: "));
@@ -70,7 +70,9 @@ bool SaveBmpFile(const std::string& path, const std::uint8_t* dib, ProgressSink*
     const ByteSink sink = [&](const std::uint8_t* data, std::size_t size) {
         return file.Write(data, size) || Fail(failure, SystemReason("cannot write: "));
     };
-    if (!WriteBmp(dib, sink, progress, failure)) return false;
+    if (!(trueColour ? WriteTrueColourBmp(dib, sink, progress, failure)
+                     : WriteBmp(dib, sink, progress, failure)))
+        return false;
     return file.Commit() || Fail(failure, file.Reason());
 }
 
@@ -86,6 +88,16 @@ bool Encode(const std::string& ext, const std::uint8_t* dib, std::uint32_t flags
 }
 
 }  // namespace
+
+bool SaveTrueColourBmp(const std::string& path, const std::uint8_t* dib32, ProgressSink* progress,
+                       Failure* failure) {
+    return FailOnAllocation(failure, [&] {
+        ReportProgress(progress, 0);
+        if (!SaveBmpFile(path, dib32, progress, failure, true)) return false;
+        ReportProgress(progress, 100);
+        return true;
+    });
+}
 
 std::string UpperExtension(const std::string& path) {
     const std::size_t slash = path.find_last_of('/');

@@ -40,6 +40,12 @@ public:
                       ProgressSink* progress, Failure* failure);
 };
 
+// A 32-bit block saved as a 24-bit BMP whatever the path's extension, converted a row at a time
+// on its way into the file: the bytes of converting it to 24 bits and saving that, without the
+// converted copy in memory.
+bool SaveTrueColourBmp(const std::string& path, const std::uint8_t* dib32, ProgressSink* progress,
+                       Failure* failure = nullptr);
+
 // The text after the last "." of the file name, upper-cased; empty when there is none.
 std::string UpperExtension(const std::string& path);
 

@@ -36,6 +36,14 @@ int ColourSamples(TiffModel model) {
 TiffColour::TiffColour(TiffColourFormat format)
     : format_(std::move(format)), max_((1u << format_.bits) - 1), scale_(max_ + 1) {
     for (unsigned v = 0; v <= max_; ++v) scale_[v] = Byte((v * 255u + max_ / 2) / max_);
+    if (format_.model == TiffModel::Cmyk && format_.bits <= 8) {
+        // Up to 8 bits every pair of ink and black is looked up instead of divided.
+        const unsigned n = max_ + 1, den = max_ * max_;
+        ink8_.resize(std::size_t{n} * n);
+        for (unsigned k = 0; k < n; ++k)
+            for (unsigned c = 0; c < n; ++c)
+                ink8_[k * n + c] = Byte(((max_ - c) * (max_ - k) * 255 + den / 2) / den);
+    }
     if (format_.model == TiffModel::CieLab || format_.model == TiffModel::IccLab) {
         LabMatrix();
         encode_.resize(kLinearSteps + 1);
@@ -185,12 +193,30 @@ void TiffColour::Run(const T* data, std::size_t stride, const int* offsets, std:
             // Naive ink model: each channel is what its ink and black leave of the paper.
             const std::uint64_t den = std::uint64_t{max} * max;
             const int bytes = f.alpha ? 4 : 3;
+            if (!ink8_.empty() && !f.alpha) {
+                const int c = offsets[0], m = offsets[1], y = offsets[2], k = offsets[3];
+                for (std::uint32_t x = 0; x < count; ++x, data += stride, out += 3) {
+                    const std::uint8_t* row = ink8_.data() + (std::size_t{data[k]} << f.bits);
+                    out[0] = row[data[y]];
+                    out[1] = row[data[m]];
+                    out[2] = row[data[c]];
+                }
+                return;
+            }
             for (std::uint32_t x = 0; x < count; ++x, data += stride, out += bytes) {
                 unsigned ink[4];
                 for (int i = 0; i < 4; ++i) ink[i] = data[offsets[i]];
                 const unsigned av = f.alpha ? data[a] : max;
                 if (assoc)
                     for (unsigned& v : ink) v = Unpremultiply(v, av, max);
+                if (!ink8_.empty()) {
+                    const std::uint8_t* row = ink8_.data() + (std::size_t{ink[3]} << f.bits);
+                    out[2] = row[ink[0]];
+                    out[1] = row[ink[1]];
+                    out[0] = row[ink[2]];
+                    if (f.alpha) out[3] = scale[av];
+                    continue;
+                }
                 const std::uint64_t paper = max - ink[3];
                 for (int i = 0; i < 3; ++i) {
                     const std::uint64_t v = (max - ink[i]) * paper * 255;

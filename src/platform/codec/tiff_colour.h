@@ -51,6 +51,7 @@ private:
 
     TiffColourFormat format_;
     unsigned max_;
+    std::vector<std::uint8_t> ink8_;    // CMYK up to 8 bits: [black][ink] -> channel byte
     std::vector<std::uint8_t> scale_;   // sample value -> 8 bits, rounded
     std::vector<std::uint8_t> encode_;  // linear light in kLinearSteps steps -> sRGB byte
     double white_[3] = {};              // Lab: XYZ of the white point

@@ -80,6 +80,17 @@ void Scatter(const std::uint8_t* src, std::uint32_t count, Placement p) {
         std::memcpy(p.first, src, N);
 }
 
+// Places `rows` converted rows at once, a pixel of each in turn: when rows become columns,
+// consecutive rows land side by side in one output row.
+template <int N>
+void ScatterRows(const std::uint8_t* src, std::uint32_t count, const Placement* p,
+                 std::uint32_t rows) {
+    for (std::uint32_t x = 0; x < count; ++x)
+        for (std::uint32_t j = 0; j < rows; ++j)
+            std::memcpy(p[j].first + std::ptrdiff_t{x} * p[j].step,
+                        src + (std::size_t{j} * count + x) * N, N);
+}
+
 // Packs a row of 8-bit indices into 1 or 4 bits per pixel.
 void Pack(const std::uint8_t* src, std::uint32_t count, int bits, std::uint8_t* dst) {
     if (bits == 4) {
@@ -148,6 +159,19 @@ DibPtr ReadTiffSamples(TIFF* tif, const TiffSampleLayout& l, const TiffColour& c
     int unpackedOffsets[5];
     for (int i = 0; i < 5; ++i) unpackedOffsets[i] = i;
     const unsigned flip = l.signedSamples ? 1u << (l.bits - 1) : 0;
+    constexpr std::uint32_t kGather = 16;
+    std::vector<std::uint8_t> gathered(transposed ? std::size_t{kGather} * w * bpp : 0);
+    Placement pending[kGather];
+    std::uint32_t pendingRows = 0;
+    const auto flush = [&] {
+        if (bpp == 1)
+            ScatterRows<1>(gathered.data(), w, pending, pendingRows);
+        else if (bpp == 3)
+            ScatterRows<3>(gathered.data(), w, pending, pendingRows);
+        else
+            ScatterRows<4>(gathered.data(), w, pending, pendingRows);
+        pendingRows = 0;
+    };
 
     for (std::uint32_t y0 = 0; y0 < h; y0 += chunkRows) {
         const std::uint32_t rows = std::min(chunkRows, h - y0);
@@ -181,7 +205,9 @@ DibPtr ReadTiffSamples(TIFF* tif, const TiffSampleLayout& l, const TiffColour& c
                 std::memcpy(p.first, raw, rowBytes);
                 continue;
             }
-            std::uint8_t* conv = p.step == bpp && !packRows ? p.first : converted.data();
+            std::uint8_t* conv = transposed ? gathered.data() + std::size_t{pendingRows} * w * bpp
+                                 : p.step == bpp && !packRows ? p.first
+                                                              : converted.data();
             if (direct) {
                 if (l.bits == 8)
                     colour.Convert(raw, l.samplesPerPixel, l.samples, w, conv);
@@ -211,6 +237,11 @@ DibPtr ReadTiffSamples(TIFF* tif, const TiffSampleLayout& l, const TiffColour& c
                 Pack(conv, w, outBits, row);
                 continue;
             }
+            if (transposed) {
+                pending[pendingRows++] = p;
+                if (pendingRows == kGather) flush();
+                continue;
+            }
             if (conv == p.first) continue;
             if (bpp == 1)
                 Scatter<1>(conv, w, p);
@@ -221,6 +252,7 @@ DibPtr ReadTiffSamples(TIFF* tif, const TiffSampleLayout& l, const TiffColour& c
         }
         ReportProgress(progress, static_cast<int>(std::uint64_t{100} * (y0 + rows) / h));
     }
+    if (pendingRows) flush();
 
     if (plane) {
         const auto stride = static_cast<std::size_t>(DibStride(outW, outBits));

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QTimer>
 
 #include <new>
 
@@ -74,6 +75,15 @@ void CommandTable::Execute(int id) {
 
 void CommandTable::UpdateAll() {
     for (auto it = actions_.cbegin(); it != actions_.cend(); ++it) Update(it.key());
+}
+
+void CommandTable::UpdateSoon() {
+    if (updatePending_) return;
+    updatePending_ = true;
+    QTimer::singleShot(0, this, [this] {
+        updatePending_ = false;
+        UpdateAll();
+    });
 }
 
 void CommandTable::Update(int id) {

@@ -58,6 +58,9 @@ public:
     // Runs the command's handler (when it has one and is enabled), then every update rule.
     void Execute(int id);
     void UpdateAll();
+    // Runs every update rule once control returns to the event loop; several calls before then
+    // cost one pass.
+    void UpdateSoon();
     void Update(int id);
     // Runs the update rules of the menu's items just before it shows.
     void WatchMenu(QMenu* menu);
@@ -73,6 +76,7 @@ private:
     };
     QHash<int, Entry> entries_;
     QHash<int, QAction*> actions_;
+    bool updatePending_ = false;
 };
 
 // Splits a command string into its status-bar prompt and its tooltip.

@@ -167,7 +167,10 @@ bool ReplacingFile::LinkUnnamed(std::string& linked) {
     const std::string base = FolderOf(resolved_) + "." + NameOf(resolved_) + ".";
     for (int attempt = 0; attempt < 100; ++attempt) {
         const std::string name = base + RandomSuffix();
-        if (::linkat(AT_FDCWD, source.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+        // Through /proc for everyone; straight from the descriptor where /proc refuses and the
+        // process may do that.
+        if (::linkat(AT_FDCWD, source.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0 ||
+            (errno != EEXIST && ::linkat(fd_, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0)) {
             linked = name;
             return true;
         }

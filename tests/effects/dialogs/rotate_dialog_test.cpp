@@ -5,6 +5,8 @@
 #include "dialog_test_support.h"
 #include "effects/dialogs/rotate_dialog.h"
 #include "effects/kernels.h"
+#include "platform/framework/command_table.h"
+#include "support/memory_limit.h"
 #include "support/qt_print.h"
 
 namespace mirabel {
@@ -80,6 +82,30 @@ TEST_F(RotateDialogTest, EachPresetTurnsAtOnceAndKeepsTheObjectCentred) {
         EXPECT_EQ(Position(0), (Point{50, 60}));
         EXPECT_EQ(SizeOf(0), (Size{100, 100}));
     }
+}
+
+// OK makes every turned block before it changes an object; when memory runs out (a child
+// process with a capped address space, where only the first preview fits) nothing changes.
+TEST_F(RotateDialogTest, AnOkThatRunsOutOfMemoryChangesNothingAndSaysSo) {
+    if (!test::kAddressLimitWorks) GTEST_SKIP() << "address-space limits do not work under ASan";
+    doc.objects.RemoveAll();
+    // 48 MiB each, so that memory the process freed earlier cannot hold a second one.
+    AddObject(testing::PatternObject(3072, 4096, 5), 10, 20);
+    AddObject(testing::PatternObject(3072, 4096, 6), 30, 40);
+    const std::uint8_t* first = Block(0);
+    const std::uint8_t* second = Block(1);
+    CRotateDialog d(doc, &mainWindow, Mode::Custom);
+    Open(d);
+    const int outcome = test::RunCapped(64ull << 20, [&]() -> int {
+        ClickRadio(d.modeButton(Mode::Right90));
+        Click(d.okButton());
+        if (Block(0) != first || Block(1) != second || UndoCount() != 0 || doc.IsModified() ||
+            Object(0)->Position() != (Point{10, 20}) || Object(1)->Position() != (Point{30, 40}))
+            return 11;
+        if (env.ui.messages.size() != 1 || env.ui.messages[0].text != kOutOfMemoryText) return 12;
+        return d.isVisible() ? 13 : 10;
+    });
+    EXPECT_EQ(outcome, 10);
 }
 
 TEST_F(RotateDialogTest, TheCustomAngleKeepsItsValueAndTurnsOnCommittedValues) {

@@ -13,6 +13,7 @@
 
 #include "platform/codec/codec.h"
 #include "support/codec_test_support.h"
+#include "support/memory_limit.h"
 
 namespace mirabel {
 namespace {
@@ -334,8 +335,8 @@ TEST(TiffRead, JpegCompressedColourIsRead) {
 }
 
 TEST(TiffRead, EveryOrientationIsApplied) {
-    // Stored 5 x 3; orientations 5 to 8 swap width and height.
-    const std::uint32_t w = 5, h = 3;
+    // Orientations 5 to 8 swap width and height.
+    std::uint32_t w = 0, h = 0;
     // Where displayed pixel (X, Y) comes from in the stored rows, for orientations 1 to 8.
     const auto source = [&](int o, std::uint32_t X, std::uint32_t Y, std::uint32_t& x,
                             std::uint32_t& y) {
@@ -370,13 +371,19 @@ TEST(TiffRead, EveryOrientationIsApplied) {
         const char* name;
         std::uint16_t photometric, bits, spp;
         bool tiled, planar;
+        std::uint32_t w, h;
     };
-    const Layout layouts[] = {{"rgb 8 strips", PHOTOMETRIC_RGB, 8, 3, false, false},
-                              {"rgba 16 tiled planar", PHOTOMETRIC_RGB, 16, 4, true, true},
-                              {"grey 4 packed", PHOTOMETRIC_MINISBLACK, 4, 1, false, false}};
+    const Layout layouts[] = {
+        {"rgb 8 strips", PHOTOMETRIC_RGB, 8, 3, false, false, 5, 3},
+        {"rgb 8, 37 rows", PHOTOMETRIC_RGB, 8, 3, false, false, 6, 37},
+        {"rgba 16 tiled planar", PHOTOMETRIC_RGB, 16, 4, true, true, 5, 3},
+        {"grey 4 packed", PHOTOMETRIC_MINISBLACK, 4, 1, false, false, 5, 3},
+        {"grey 4, 37 rows", PHOTOMETRIC_MINISBLACK, 4, 1, false, false, 7, 37}};
     for (const Layout& l : layouts)
         for (int o = 1; o <= 8; ++o) {
             SCOPED_TRACE(std::string(l.name) + ", orientation " + std::to_string(o));
+            w = l.w;
+            h = l.h;
             Spec s;
             s.w = w;
             s.h = h;
@@ -388,16 +395,17 @@ TEST(TiffRead, EveryOrientationIsApplied) {
             s.orientation = static_cast<std::uint16_t>(o);
             if (l.spp == 4) s.extra = {EXTRASAMPLE_UNASSALPHA};
             const std::uint32_t max = (1u << l.bits) - 1;
-            // Every stored pixel distinct in its first sample.
+            // Neighbouring stored pixels differ in their first sample.
             std::vector<std::uint32_t> v;
             for (std::uint32_t i = 0; i < w * h; ++i)
-                for (int k = 0; k < l.spp; ++k) v.push_back(k == 3 ? max : (i + 1) * max / 15);
+                for (int k = 0; k < l.spp; ++k)
+                    v.push_back(k == 3 ? max : (i + 1) * 37 % (max + 1));
             const Bytes file = Write(s, v);
             DibPtr dib = LoadTiffMemory(file.data(), file.size());
             ASSERT_TRUE(dib);
             const bool swap = o >= 5;
-            ASSERT_EQ(DibWidth(dib.get()), swap ? 3 : 5);
-            ASSERT_EQ(DibHeight(dib.get()), swap ? 5 : 3);
+            ASSERT_EQ(DibWidth(dib.get()), static_cast<std::int32_t>(swap ? h : w));
+            ASSERT_EQ(DibHeight(dib.get()), static_cast<std::int32_t>(swap ? w : h));
             const std::vector<std::uint8_t> got = test::ToRgbaTopDown(dib.get());
             const std::uint32_t outW = swap ? h : w;
             for (std::uint32_t Y = 0; Y < (swap ? w : h); ++Y)
@@ -547,6 +555,11 @@ TEST(TiffRead, ClaimsBeyondTheLimitsOrTheFileAreRefusedBeforeLibtiffReads) {
         Failure failure;
         EXPECT_FALSE(LoadTiffMemory(c.file.data(), c.file.size(), nullptr, &failure));
         EXPECT_EQ(failure.Reason().rfind(c.reason, 0), 0u) << failure.Reason();
+        // ... and without asking for memory in proportion to the claim.
+        if (test::kAddressLimitWorks) {
+            const auto load = [&] { return LoadTiffMemory(c.file.data(), c.file.size()) ? 1 : 0; };
+            EXPECT_EQ(test::RunCapped(std::uint64_t{16} << 20, load), 0);
+        }
     }
     // The same shapes within what the file holds are read.
     Bytes small = Directory(grey(20, 10, 1, 8), 200);
