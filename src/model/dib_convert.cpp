@@ -116,6 +116,7 @@ bool WidenRgb24ToRgba32InPlace(DibPtr& dib) {
     if (!block) return false;
     (void)dib.release();
     dib.reset(block);
+    AdviseHugePages(block, 40 + dstStride * h);
     // Back to front: every 32-bit pixel lies at or after its 24-bit source, so no source is
     // overwritten before it is read.
     std::uint8_t* bits = block + 40;
