@@ -4,6 +4,7 @@
 
 #include <charconv>
 #include <cstdio>
+#include <utility>
 
 #include "dispatch/dispatch.h"
 #include "model/image_object.h"
@@ -343,8 +344,9 @@ int RunCommandLine(const std::vector<std::string>& args, std::FILE* out, std::FI
     {
         std::optional<TerminalProgress> progress;
         if (terminal) progress.emplace(err, "Saving file " + FileName(req->output));
-        saved = ExportPicture(picture, req->output, req->options, progress ? &*progress : nullptr,
-                              &failure);
+        // The picture is not used after its export, which may take its pixels over.
+        saved = ExportPicture(std::move(picture), req->output, req->options,
+                              progress ? &*progress : nullptr, &failure);
     }
     if (!saved) {
         std::fprintf(err, "Save to file %s fail!%s\n", req->output.c_str(),

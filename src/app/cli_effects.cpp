@@ -1,5 +1,7 @@
 #include "app/cli_effects.h"
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <charconv>
 #include <functional>
@@ -222,6 +224,9 @@ bool ApplyCliEffects(CPicture& picture, const std::vector<CliEffect>& effects) {
             if (!result) return false;
             const std::int32_t newW = DibWidth(result.get()), newH = DibHeight(result.get());
             buffer->SetDib(std::move(result));
+            // The command line keeps freed blocks in its heap; the pages of the one just replaced
+            // go back, so that a later block of another size does not pile up beside them.
+            malloc_trim(0);
             // Keep the centre where it was (only rotation changes the size).
             object->SetPosition(object->X() - (newW - oldW) / 2, object->Y() - (newH - oldH) / 2);
         }

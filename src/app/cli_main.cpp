@@ -46,6 +46,9 @@ int main(int argc, char** argv) {
     // heap lets each one reuse the pages of the last instead of faulting in fresh ones.
     mallopt(M_MMAP_THRESHOLD, 1 << 30);
     mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    // The workers allocate from the same heap: an arena per thread would keep its own freed pages
+    // (a deflate state and output piece each), resident beside the picture until the end.
+    mallopt(M_ARENA_MAX, 1);
     // Export options start from the user's settings, read and never written back.
     // A settings file that is not a regular file (a FIFO would hang the start) is left alone.
     std::string problem;

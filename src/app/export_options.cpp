@@ -1,6 +1,7 @@
 #include "app/export_options.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "formats/native_format.h"
 #include "platform/codec/image.h"
@@ -34,15 +35,32 @@ Point HotSpotFor(const CPicture& picture, const ExportOptions& options) {
             std::min(8, std::max(0, picture.canvasHeight - 1))};
 }
 
-bool ExportPicture(const CPicture& picture, const std::string& path, const ExportOptions& options,
-                   ProgressSink* progress, Failure* failure) {
+namespace {
+
+// Both kinds of picture go the same way; only the BMP and codec writers use a picture up.
+template <typename Picture>
+bool Export(Picture&& picture, const std::string& path, const ExportOptions& options,
+            ProgressSink* progress, Failure* failure) {
     const std::string ext = UpperExtension(path);
     if (ext == "MRB") return WritePictureFile(path, picture, progress, failure);
     if (ext == "BMP" || ext == "DIB")
-        return SaveBmp(picture, path, options.bmpColors, progress, options.backgroundColor,
-                       failure);
-    return SaveWithCodec(picture, path, ExportFlagsFor(path, options), HotSpotFor(picture, options),
-                         progress, options.backgroundColor, failure);
+        return SaveBmp(std::forward<Picture>(picture), path, options.bmpColors, progress,
+                       options.backgroundColor, failure);
+    const Point hotSpot = HotSpotFor(picture, options);
+    return SaveWithCodec(std::forward<Picture>(picture), path, ExportFlagsFor(path, options),
+                         hotSpot, progress, options.backgroundColor, failure);
+}
+
+}  // namespace
+
+bool ExportPicture(const CPicture& picture, const std::string& path, const ExportOptions& options,
+                   ProgressSink* progress, Failure* failure) {
+    return Export(picture, path, options, progress, failure);
+}
+
+bool ExportPicture(CPicture&& picture, const std::string& path, const ExportOptions& options,
+                   ProgressSink* progress, Failure* failure) {
+    return Export(std::move(picture), path, options, progress, failure);
 }
 
 }  // namespace mirabel

@@ -37,5 +37,9 @@ Point HotSpotFor(const CPicture& picture, const ExportOptions& options);
 // SaveBmp for BMP and DIB, SaveWithCodec (and its rows) for everything else.
 bool ExportPicture(const CPicture& picture, const std::string& path, const ExportOptions& options,
                    ProgressSink* progress, Failure* failure = nullptr);
+// The same for a picture that is not used afterwards: its pixels may become the written image
+// instead of being copied (the command line's export).
+bool ExportPicture(CPicture&& picture, const std::string& path, const ExportOptions& options,
+                   ProgressSink* progress, Failure* failure = nullptr);
 
 }  // namespace mirabel

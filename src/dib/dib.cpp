@@ -66,8 +66,6 @@ std::uint8_t* DibColorTable(std::uint8_t* dib) {
     return const_cast<std::uint8_t*>(DibColorTable(static_cast<const std::uint8_t*>(dib)));
 }
 
-namespace {
-
 // Large blocks are first touched a page at a time by whoever fills them; asking for huge pages
 // turns thousands of page faults per image into a few. Advice only: nothing changes if the
 // kernel declines.
@@ -78,8 +76,6 @@ void AdviseHugePages(std::uint8_t* block, std::size_t size) {
     const auto end = (reinterpret_cast<std::uintptr_t>(block) + size) & ~(kHuge - 1);
     if (end > start) madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
 }
-
-}  // namespace
 
 DibPtr CreateDib(std::int32_t width, std::int32_t height, int bitCount, int colorsUsed) {
     if (width <= 0 || height <= 0 || !ValidBitCount(bitCount)) return nullptr;
@@ -93,9 +89,12 @@ DibPtr CreateDib(std::int32_t width, std::int32_t height, int bitCount, int colo
             colorsUsed > 0 ? static_cast<std::uint32_t>(colorsUsed) : ColorsForDepth(bitCount);
     const std::size_t size =
         40 + std::size_t{4} * entries + static_cast<std::size_t>(stride) * height;
-    auto* block = static_cast<std::uint8_t*>(std::calloc(1, size));
+    // Advised before it is zeroed, so that the zeroing faults in huge pages where it touches
+    // pages the heap had handed back.
+    auto* block = static_cast<std::uint8_t*>(std::malloc(size));
     if (!block) return nullptr;
     AdviseHugePages(block, size);
+    std::memset(block, 0, size);
     BitmapInfoHeader h{};
     h.biSize = 40;
     h.biWidth = width;

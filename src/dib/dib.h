@@ -69,6 +69,10 @@ const std::uint8_t* DibBits(const std::uint8_t* dib);
 const std::uint8_t* DibColorTable(const std::uint8_t* dib);
 std::uint8_t* DibColorTable(std::uint8_t* dib);
 
+// Asks for huge pages under a large block that is about to be filled (CreateDib does it; a block
+// grown by realloc needs it again). Advice only.
+void AdviseHugePages(std::uint8_t* block, std::size_t size);
+
 // A new zero-filled block; null for non-positive sizes, images above 2^28 pixels, bit counts
 // other than 1, 4, 8, 16, 24, 32, or when memory runs out.
 DibPtr CreateDib(std::int32_t width, std::int32_t height, int bitCount, int colorsUsed);

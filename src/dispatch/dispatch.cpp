@@ -1,5 +1,7 @@
 #include "dispatch/dispatch.h"
 
+#include <malloc.h>
+
 #include "effects/depth.h"
 #include "formats/native_format.h"
 #include "model/composite.h"
@@ -113,7 +115,12 @@ bool AppendSingleImage(CPicture& picture, DibPtr dib) {
     if (!dib) return false;
     const BitmapInfoHeader header = DibHeader(dib.get());
     if (header.biBitCount == 24 && header.biHeight > 0 && header.biCompression == kBiRgb) {
-        dib = Rgb24ToRgba32(dib.get());
+        // Large photographs take this path: widened inside their own block, they are not held
+        // twice; a block with a colour table, or one that cannot grow, is copied instead. The
+        // pages of what the reader freed (the file's bytes) go back first: the command line
+        // keeps freed blocks in its heap, where they would stay resident beside the picture.
+        malloc_trim(0);
+        if (!WidenRgb24ToRgba32InPlace(dib)) dib = Rgb24ToRgba32(dib.get());
         if (!dib) return false;
     } else if (header.biBitCount != 32) {
         dib = ConvertToRgba32(dib.get(), nullptr);
@@ -177,8 +184,8 @@ struct CanvasRef {
     const std::uint8_t* dib = nullptr;
 };
 
-const std::uint8_t* SoleOpaqueCover(const CPicture& picture) {
-    const CImageObject* only = nullptr;
+CImageObject* SoleOpaqueCoverObject(const CPicture& picture) {
+    CImageObject* only = nullptr;
     for (const auto& o : picture.objects) {
         if (!o->Visible() || !o->Buffer()) continue;
         if (only) return nullptr;
@@ -194,7 +201,12 @@ const std::uint8_t* SoleOpaqueCover(const CPicture& picture) {
     const std::size_t n = static_cast<std::size_t>(v.width) * v.height;
     std::uint32_t all = 0xFF000000u;
     for (std::size_t i = 0; i < n; ++i) all &= v.bits[i];
-    return (all & 0xFF000000u) == 0xFF000000u ? dib : nullptr;
+    return (all & 0xFF000000u) == 0xFF000000u ? only : nullptr;
+}
+
+const std::uint8_t* SoleOpaqueCover(const CPicture& picture) {
+    const CImageObject* only = SoleOpaqueCoverObject(picture);
+    return only ? only->Buffer()->Dib() : nullptr;
 }
 
 CanvasRef ExportCanvasRef(const CPicture& picture, std::uint32_t backgroundColor) {
@@ -205,6 +217,19 @@ CanvasRef ExportCanvasRef(const CPicture& picture, std::uint32_t backgroundColor
         ref.dib = ref.owned.get();
     }
     return ref;
+}
+
+// The export canvas of a picture that is not used afterwards: the sole opaque cover's block taken
+// out of its object, or else the drawn canvas.
+DibPtr TakeExportCanvas(CPicture& picture, std::uint32_t backgroundColor) {
+    if (CImageObject* only = SoleOpaqueCoverObject(picture)) return only->Buffer()->SetDib(nullptr);
+    return ExportCanvas(picture, backgroundColor);
+}
+
+// The canvas at 24 bits: an owned block is narrowed where it lies, a borrowed one copied.
+DibPtr CanvasTo24Bit(CanvasRef canvas) {
+    if (canvas.owned && NarrowRgba32ToRgb24InPlace(canvas.owned)) return std::move(canvas.owned);
+    return ConvertTo24Bit(canvas.dib, nullptr, 0);
 }
 
 }  // namespace
@@ -239,36 +264,56 @@ DibPtr ReduceForBmp(const std::uint8_t* canvas, BmpColors mode) {
 
 namespace {
 
-// SaveWithCodec's work: the writer of the extension's row, or the merged canvas through the codec.
-bool SaveMerged(const CPicture& picture, const std::string& path, std::uint32_t flags,
-                Point hotSpot, ProgressSink* progress, std::uint32_t backgroundColor,
-                Failure* failure) {
-    if (const PictureWriterRow* row = FindPictureWriter(path); row && row->write)
-        return row->write(picture, path, flags, hotSpot, progress, failure);
-    CanvasRef canvas = ExportCanvasRef(picture, backgroundColor);
+// SaveWithCodec's work on the canvas: 24 bits, palettised when it has at most 256 colours.
+bool SaveCanvas(CanvasRef canvas, const std::string& path, std::uint32_t flags,
+                ProgressSink* progress, Failure* failure) {
     if (!canvas.dib) return Fail(failure, "the canvas is empty or too large to draw");
-    DibPtr rgb = ConvertTo24Bit(canvas.dib, nullptr, 0);
-    canvas.owned.reset();
+    DibPtr rgb = CanvasTo24Bit(std::move(canvas));
     if (!rgb) return Fail(failure, "not enough memory to convert the canvas");
     // The codec writer's reason is not passed on yet, as for the codec's loaders above.
     if (DibPtr palettised = BuildExactPalette(rgb.get())) rgb = std::move(palettised);
     return CImage().SaveImageFile(path, rgb.get(), flags, progress, failure) != 0;
 }
 
-bool SaveReduced(const CPicture& picture, const std::string& path, BmpColors mode,
-                 ProgressSink* progress, std::uint32_t backgroundColor, Failure* failure) {
-    CanvasRef canvas = ExportCanvasRef(picture, backgroundColor);
+bool SaveReducedCanvas(CanvasRef canvas, const std::string& path, BmpColors mode,
+                       ProgressSink* progress, Failure* failure) {
     if (!canvas.dib) return Fail(failure, "the canvas is empty or too large to draw");
     // True colour drops the alpha byte of each pixel on the way into the file: no 24-bit copy.
     const std::string ext = UpperExtension(path);
     if (mode == BmpColors::kTrueColors && DibHeader(canvas.dib).biBitCount == 32 &&
         (ext == "BMP" || ext == "DIB"))
         return SaveTrueColourBmp(path, canvas.dib, progress, failure);
-    DibPtr reduced = ReduceForBmp(canvas.dib, mode);
+    DibPtr reduced = mode == BmpColors::kTrueColors ? CanvasTo24Bit(std::move(canvas))
+                                                    : ReduceForBmp(canvas.dib, mode);
     canvas.owned.reset();
     if (!reduced) return Fail(failure, "not enough memory to reduce the colours");
     // The codec writer's reason is not passed on yet, as for the codec's loaders above.
     return CImage().SaveImageFile(path, reduced.get(), 85, progress, failure) != 0;
+}
+
+CanvasRef OwnedCanvas(DibPtr dib) {
+    CanvasRef ref;
+    ref.dib = dib.get();
+    ref.owned = std::move(dib);
+    return ref;
+}
+
+// SaveWithCodec's work: the writer of the extension's row, or the merged canvas through the codec.
+bool SaveMerged(const CPicture& picture, const std::string& path, std::uint32_t flags,
+                Point hotSpot, ProgressSink* progress, std::uint32_t backgroundColor,
+                Failure* failure) {
+    if (const PictureWriterRow* row = FindPictureWriter(path); row && row->write)
+        return row->write(picture, path, flags, hotSpot, progress, failure);
+    return SaveCanvas(ExportCanvasRef(picture, backgroundColor), path, flags, progress, failure);
+}
+
+bool SaveMergedConsuming(CPicture& picture, const std::string& path, std::uint32_t flags,
+                         Point hotSpot, ProgressSink* progress, std::uint32_t backgroundColor,
+                         Failure* failure) {
+    if (const PictureWriterRow* row = FindPictureWriter(path); row && row->write)
+        return row->write(picture, path, flags, hotSpot, progress, failure);
+    return SaveCanvas(OwnedCanvas(TakeExportCanvas(picture, backgroundColor)), path, flags,
+                      progress, failure);
 }
 
 }  // namespace
@@ -281,10 +326,27 @@ bool SaveWithCodec(const CPicture& picture, const std::string& path, std::uint32
     });
 }
 
+bool SaveWithCodec(CPicture&& picture, const std::string& path, std::uint32_t flags, Point hotSpot,
+                   ProgressSink* progress, std::uint32_t backgroundColor, Failure* failure) {
+    return FailOnAllocation(failure, [&] {
+        return SaveMergedConsuming(picture, path, flags, hotSpot, progress, backgroundColor,
+                                   failure);
+    });
+}
+
 bool SaveBmp(const CPicture& picture, const std::string& path, BmpColors mode,
              ProgressSink* progress, std::uint32_t backgroundColor, Failure* failure) {
     return FailOnAllocation(failure, [&] {
-        return SaveReduced(picture, path, mode, progress, backgroundColor, failure);
+        return SaveReducedCanvas(ExportCanvasRef(picture, backgroundColor), path, mode, progress,
+                                 failure);
+    });
+}
+
+bool SaveBmp(CPicture&& picture, const std::string& path, BmpColors mode, ProgressSink* progress,
+             std::uint32_t backgroundColor, Failure* failure) {
+    return FailOnAllocation(failure, [&] {
+        return SaveReducedCanvas(OwnedCanvas(TakeExportCanvas(picture, backgroundColor)), path,
+                                 mode, progress, failure);
     });
 }
 

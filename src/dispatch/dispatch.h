@@ -121,6 +121,14 @@ bool SaveWithCodec(const CPicture& picture, const std::string& path, std::uint32
                    Point hotSpot, ProgressSink* progress, std::uint32_t backgroundColor,
                    Failure* failure = nullptr);
 
+// The same for a picture that is not used afterwards (the command line's last step): the pixels
+// of a sole opaque object covering the canvas are taken out of it and brought to 24 bits where
+// they lie instead of being copied, and a drawn canvas is narrowed where it lies. The bytes
+// written are the same; the picture's pixels are gone.
+bool SaveWithCodec(CPicture&& picture, const std::string& path, std::uint32_t flags, Point hotSpot,
+                   ProgressSink* progress, std::uint32_t backgroundColor,
+                   Failure* failure = nullptr);
+
 // BMP colour modes of the export options.
 enum class BmpColors : int {
     k256Colors = 0,
@@ -135,5 +143,8 @@ enum class BmpColors : int {
 DibPtr ReduceForBmp(const std::uint8_t* canvas, BmpColors mode);
 bool SaveBmp(const CPicture& picture, const std::string& path, BmpColors mode,
              ProgressSink* progress, std::uint32_t backgroundColor, Failure* failure = nullptr);
+// SaveBmp for a picture that is not used afterwards, as the SaveWithCodec above.
+bool SaveBmp(CPicture&& picture, const std::string& path, BmpColors mode, ProgressSink* progress,
+             std::uint32_t backgroundColor, Failure* failure = nullptr);
 
 }  // namespace mirabel

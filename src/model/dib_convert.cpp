@@ -1,6 +1,8 @@
 #include "model/dib_convert.h"
 
 #include <bit>
+#include <cstdlib>
+#include <cstring>
 
 #include "platform/transform/pixel_rgb.h"
 
@@ -80,6 +82,82 @@ DibPtr ConvertToRgba32(const std::uint8_t* dib, const std::uint8_t* mask) {
         }
     }
     return out;
+}
+
+namespace {
+
+// The header CreateDib writes for a plain block of this size and depth.
+void WritePlainHeader(std::uint8_t* block, std::int32_t w, std::int32_t h, int bitCount) {
+    BitmapInfoHeader header{};
+    header.biSize = 40;
+    header.biWidth = w;
+    header.biHeight = h;
+    header.biPlanes = 1;
+    header.biBitCount = static_cast<std::uint16_t>(bitCount);
+    header.biCompression = kBiRgb;
+    std::memcpy(block, &header, sizeof header);
+}
+
+}  // namespace
+
+bool IsPlainDib(const std::uint8_t* dib, int bitCount) {
+    if (!dib) return false;
+    const BitmapInfoHeader h = DibHeader(dib);
+    return h.biSize == 40 && h.biBitCount == bitCount && h.biCompression == kBiRgb &&
+           h.biWidth > 0 && h.biHeight > 0 && DibBitsOffset(h) == 40;
+}
+
+bool WidenRgb24ToRgba32InPlace(DibPtr& dib) {
+    if (!IsPlainDib(dib.get(), 24)) return false;
+    const std::int32_t w = DibWidth(dib.get()), h = DibHeight(dib.get());
+    const auto srcStride = static_cast<std::size_t>(DibStride(w, 24));
+    const std::size_t dstStride = std::size_t{4} * static_cast<std::size_t>(w);
+    auto* block = static_cast<std::uint8_t*>(std::realloc(dib.get(), 40 + dstStride * h));
+    if (!block) return false;
+    (void)dib.release();
+    dib.reset(block);
+    AdviseHugePages(block, 40 + dstStride * h);
+    // Back to front: every 32-bit pixel lies at or after its 24-bit source, so no source is
+    // overwritten before it is read.
+    std::uint8_t* bits = block + 40;
+    for (std::int32_t y = h - 1; y >= 0; --y) {
+        const std::uint8_t* s = bits + static_cast<std::size_t>(y) * srcStride;
+        std::uint8_t* d = bits + static_cast<std::size_t>(y) * dstStride;
+        for (std::int32_t x = w - 1; x >= 0; --x) {
+            const std::uint32_t v = 0xFF000000u | (std::uint32_t{s[3 * x + 2]} << 16) |
+                                    (std::uint32_t{s[3 * x + 1]} << 8) | s[3 * x];
+            std::memcpy(d + 4 * static_cast<std::size_t>(x), &v, 4);
+        }
+    }
+    WritePlainHeader(block, w, h, 32);
+    return true;
+}
+
+bool NarrowRgba32ToRgb24InPlace(DibPtr& dib) {
+    if (!IsPlainDib(dib.get(), 32)) return false;
+    const std::int32_t w = DibWidth(dib.get()), h = DibHeight(dib.get());
+    const std::size_t srcStride = std::size_t{4} * static_cast<std::size_t>(w);
+    const auto dstStride = static_cast<std::size_t>(DibStride(w, 24));
+    const std::size_t row = std::size_t{3} * static_cast<std::size_t>(w);
+    // Front to back: every 24-bit pixel lies at or before its 32-bit source.
+    std::uint8_t* bits = dib.get() + 40;
+    for (std::int32_t y = 0; y < h; ++y) {
+        const std::uint8_t* s = bits + static_cast<std::size_t>(y) * srcStride;
+        std::uint8_t* d = bits + static_cast<std::size_t>(y) * dstStride;
+        for (std::int32_t x = 0; x < w; ++x) {
+            d[3 * x] = s[4 * x];
+            d[3 * x + 1] = s[4 * x + 1];
+            d[3 * x + 2] = s[4 * x + 2];
+        }
+        std::memset(d + row, 0, dstStride - row);
+    }
+    WritePlainHeader(dib.get(), w, h, 24);
+    // Shrinking keeps the block where it is or hands the pages back; a refusal keeps it larger.
+    if (auto* block = static_cast<std::uint8_t*>(std::realloc(dib.get(), 40 + dstStride * h))) {
+        (void)dib.release();
+        dib.reset(block);
+    }
+    return true;
 }
 
 }  // namespace mirabel

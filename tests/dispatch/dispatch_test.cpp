@@ -90,6 +90,48 @@ TEST(AppendSingleImage, FastTrueColourPathMatchesTheModelsConversion) {
     EXPECT_EQ(std::memcmp(fast.get(), model.get(), DibSize(model.get())), 0);
 }
 
+// Widening and narrowing inside the block give the copying conversions' bytes, for every row
+// padding (widths 1 to 9 and a few more), and leave blocks of other forms alone.
+TEST(InPlaceConversion, MatchesTheCopyingConversions) {
+    for (const std::int32_t w : {1, 2, 3, 4, 5, 6, 7, 8, 9, 13, 31, 64, 257}) {
+        for (const std::int32_t h : {1, 2, 7}) {
+            SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h));
+            DibPtr src24 = test::MakeTestDib(24, w, h);
+            DibPtr copied32 = ConvertToRgba32(src24.get(), nullptr);
+            DibPtr wide = CopyDib(src24.get());
+            ASSERT_TRUE(WidenRgb24ToRgba32InPlace(wide));
+            ASSERT_EQ(DibSize(wide.get()), DibSize(copied32.get()));
+            EXPECT_EQ(std::memcmp(wide.get(), copied32.get(), DibSize(copied32.get())), 0);
+
+            // A 32-bit block with every kind of alpha loses it; the padding is zero.
+            DibPtr src32 = CopyDib(copied32.get());
+            ConstDib32View v = ConstView32(src32.get());
+            for (std::size_t i = 0; i < static_cast<std::size_t>(w) * h; ++i)
+                const_cast<std::uint32_t*>(v.bits)[i] ^= static_cast<std::uint32_t>(i * 37) << 24;
+            DibPtr copied24 = ConvertTo24Bit(src32.get(), nullptr, 0);
+            DibPtr narrow = CopyDib(src32.get());
+            ASSERT_TRUE(NarrowRgba32ToRgb24InPlace(narrow));
+            ASSERT_EQ(DibSize(narrow.get()), DibSize(copied24.get()));
+            EXPECT_EQ(std::memcmp(narrow.get(), copied24.get(), DibSize(copied24.get())), 0);
+            EXPECT_EQ(std::memcmp(narrow.get(), src24.get(), DibSize(src24.get())), 0);
+
+            // Both ways round give the start back.
+            ASSERT_TRUE(NarrowRgba32ToRgb24InPlace(wide));
+            EXPECT_EQ(std::memcmp(wide.get(), src24.get(), DibSize(src24.get())), 0);
+        }
+    }
+    // Top-down rows and other depths are not converted.
+    DibPtr topDown = test::MakeTestDib(24, 5, 3);
+    reinterpret_cast<BitmapInfoHeader*>(topDown.get())->biHeight = -3;
+    DibPtr wrong = test::MakeTestDib(8, 5, 3);
+    for (DibPtr* d : {&topDown, &wrong}) {
+        const std::vector<std::uint8_t> before(d->get(), d->get() + DibSize(d->get()));
+        EXPECT_FALSE(WidenRgb24ToRgba32InPlace(*d));
+        EXPECT_FALSE(NarrowRgba32ToRgb24InPlace(*d));
+        EXPECT_EQ(std::vector<std::uint8_t>(d->get(), d->get() + DibSize(d->get())), before);
+    }
+}
+
 TEST(OpenImageFile, RenamesAndShowsTheFirstObjectUnlessTheRowKeepsThem) {
     TempDir dir;
     DibPtr img = Opaque24(3, 3, 2);
@@ -236,6 +278,37 @@ TEST(SaveWithCodec, ASingleOpaqueCoverWritesWhatDrawingWould) {
         DibPtr rgb = ConvertTo24Bit(canvas.get(), nullptr, 0);
         ASSERT_EQ(CImage().SaveImageFile(dir.File("b.tga"), rgb.get(), 0, nullptr), 1);
         EXPECT_EQ(test::ReadBytes(dir.File("a.tga")), test::ReadBytes(dir.File("b.tga")));
+    }
+}
+
+// The export of a picture that is used up writes the same bytes as the one that keeps it: with a
+// sole opaque cover (whose pixels it takes), with a drawn canvas, for the codec and BMP writers.
+TEST(SaveWithCodec, UsingThePictureUpWritesTheSameBytes) {
+    TempDir dir;
+    const auto make = [](CPicture& p, bool drawn) {
+        DibPtr px = CreateDib(31, 7, 32, 0);
+        for (int i = 0; i < 31 * 7; ++i)
+            View32(px.get()).bits[i] = 0xFF000000u | static_cast<std::uint32_t>(i * 7919);
+        FillPicture(p, std::move(px), {0, 0}, 31, 7);
+        if (drawn) FillPicture(p, CreateFilledDib(3, 3, 0x0000FF, 128), {2, 1}, 31, 7);
+    };
+    for (const bool drawn : {false, true}) {
+        for (const char* ext : {"png", "tif", "tga", "jpg", "bmp", "8.bmp"}) {
+            SCOPED_TRACE(std::string(ext) + (drawn ? " drawn" : " cover"));
+            const std::string kept = dir.File(std::string("kept.") + ext);
+            const std::string used = dir.File(std::string("used.") + ext);
+            CPicture p;
+            make(p, drawn);
+            if (const std::string e = ext; e == "bmp" || e == "8.bmp") {
+                const BmpColors mode = e == "bmp" ? BmpColors::kTrueColors : BmpColors::k256Colors;
+                ASSERT_TRUE(SaveBmp(p, kept, mode, nullptr, 0x00FF00));
+                ASSERT_TRUE(SaveBmp(std::move(p), used, mode, nullptr, 0x00FF00));
+            } else {
+                ASSERT_TRUE(SaveWithCodec(p, kept, 5, {}, nullptr, 0x00FF00));
+                ASSERT_TRUE(SaveWithCodec(std::move(p), used, 5, {}, nullptr, 0x00FF00));
+            }
+            EXPECT_EQ(test::ReadBytes(kept), test::ReadBytes(used));
+        }
     }
 }
 
