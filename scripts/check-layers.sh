@@ -14,7 +14,7 @@ platform/services:
 platform/io: platform/services
 platform/bytes: dib platform/services
 platform/threads:
-platform/profile:
+platform/profile: platform/io
 platform/settings: platform/profile
 platform/transform: dib platform/services platform/threads
 platform/region: dib

@@ -302,7 +302,7 @@ bool ExportsDrawnImageOnly(const CliRequest& request) {
 }
 
 int RunCommandLine(const std::vector<std::string>& args, std::FILE* out, std::FILE* err,
-                   const ExportOptions& defaults) {
+                   const ExportOptions& defaults, bool* drawnOnly) {
     std::string error;
     const std::optional<CliRequest> req = ParseCommandLine(args, error, defaults);
     if (!req) {
@@ -315,6 +315,7 @@ int RunCommandLine(const std::vector<std::string>& args, std::FILE* out, std::FI
         return 0;
     }
     if (req->threads > 0) SetWorkerThreadCount(req->threads);
+    if (drawnOnly) *drawnOnly = ExportsDrawnImageOnly(*req);
     const bool terminal = ::isatty(::fileno(err)) == 1;
     // Opening resets the naming counter, then loads, renames and shows as a document does.
     ObjectNamer namer;

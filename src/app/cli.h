@@ -44,7 +44,9 @@ std::string PictureInfoJson(const CPicture& picture);
 
 // Runs a request; messages go to err, JSON and help to out. Returns the exit status: 0 success,
 // 1 a failed load or save, 2 bad usage.
+// drawnOnly, when given, is set before the input is read to whether the request only draws the
+// picture (ExportsDrawnImageOnly), for the readers that can then skip hidden images.
 int RunCommandLine(const std::vector<std::string>& args, std::FILE* out, std::FILE* err,
-                   const ExportOptions& defaults = ExportOptions());
+                   const ExportOptions& defaults = ExportOptions(), bool* drawnOnly = nullptr);
 
 }  // namespace mirabel

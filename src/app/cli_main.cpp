@@ -62,14 +62,12 @@ int main(int argc, char** argv) {
     rows.showPsdOpenFashionTip = &settings.ShowPSDOpenFashionTip;
     rows.defaultBackgroundColor = &settings.DefaultBackgroundColor;
     // An export to a single-image format only draws the picture: hidden images need no pixels.
-    std::string unused;
-    const auto request = mirabel::ParseCommandLine(args, unused);
-    const bool drawnOnly = request && mirabel::ExportsDrawnImageOnly(*request);
+    bool drawnOnly = false;
     rows.loadDrawnOnly = &drawnOnly;
     mirabel::RegisterFormatRows(rows);
     const mirabel::ExportOptions defaults = mirabel::ExportOptionsFromSettings(settings);
     try {
-        return mirabel::RunCommandLine(args, stdout, stderr, defaults);
+        return mirabel::RunCommandLine(args, stdout, stderr, defaults, &drawnOnly);
     } catch (const std::bad_alloc&) {
         // Loading and saving fail with their own messages; anything else that runs out of
         // memory still ends with an error line and status, never with an abort.

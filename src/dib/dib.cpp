@@ -95,6 +95,12 @@ DibPtr CreateDib(std::int32_t width, std::int32_t height, int bitCount, int colo
     if (!block) return nullptr;
     AdviseHugePages(block, size);
     std::memset(block, 0, size);
+    WritePlainDibHeader(block, width, height, bitCount, colorsUsed);
+    return DibPtr(block);
+}
+
+void WritePlainDibHeader(std::uint8_t* block, std::int32_t width, std::int32_t height, int bitCount,
+                         int colorsUsed) {
     BitmapInfoHeader h{};
     h.biSize = 40;
     h.biWidth = width;
@@ -104,7 +110,6 @@ DibPtr CreateDib(std::int32_t width, std::int32_t height, int bitCount, int colo
     h.biCompression = kBiRgb;
     if (colorsUsed > 0 && bitCount <= 8) h.biClrUsed = static_cast<std::uint32_t>(colorsUsed);
     std::memcpy(block, &h, sizeof h);
-    return DibPtr(block);
 }
 
 DibPtr CopyDib(const std::uint8_t* dib) {

@@ -72,6 +72,10 @@ std::uint8_t* DibColorTable(std::uint8_t* dib);
 // Asks for huge pages under a large block that is about to be filled (CreateDib does it; a block
 // grown by realloc needs it again). Advice only.
 void AdviseHugePages(std::uint8_t* block, std::size_t size);
+// Writes the header of a plain bottom-up block of this size and depth (as CreateDib makes it)
+// at the start of block.
+void WritePlainDibHeader(std::uint8_t* block, std::int32_t width, std::int32_t height, int bitCount,
+                         int colorsUsed = 0);
 
 // A new zero-filled block; null for non-positive sizes, images above 2^28 pixels, bit counts
 // other than 1, 4, 8, 16, 24, 32, or when memory runs out.

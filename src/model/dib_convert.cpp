@@ -84,22 +84,6 @@ DibPtr ConvertToRgba32(const std::uint8_t* dib, const std::uint8_t* mask) {
     return out;
 }
 
-namespace {
-
-// The header CreateDib writes for a plain block of this size and depth.
-void WritePlainHeader(std::uint8_t* block, std::int32_t w, std::int32_t h, int bitCount) {
-    BitmapInfoHeader header{};
-    header.biSize = 40;
-    header.biWidth = w;
-    header.biHeight = h;
-    header.biPlanes = 1;
-    header.biBitCount = static_cast<std::uint16_t>(bitCount);
-    header.biCompression = kBiRgb;
-    std::memcpy(block, &header, sizeof header);
-}
-
-}  // namespace
-
 bool IsPlainDib(const std::uint8_t* dib, int bitCount) {
     if (!dib) return false;
     const BitmapInfoHeader h = DibHeader(dib);
@@ -129,7 +113,7 @@ bool WidenRgb24ToRgba32InPlace(DibPtr& dib) {
             std::memcpy(d + 4 * static_cast<std::size_t>(x), &v, 4);
         }
     }
-    WritePlainHeader(block, w, h, 32);
+    WritePlainDibHeader(block, w, h, 32);
     return true;
 }
 
@@ -151,7 +135,7 @@ bool NarrowRgba32ToRgb24InPlace(DibPtr& dib) {
         }
         std::memset(d + row, 0, dstStride - row);
     }
-    WritePlainHeader(dib.get(), w, h, 24);
+    WritePlainDibHeader(dib.get(), w, h, 24);
     // Shrinking keeps the block where it is or hands the pages back; a refusal keeps it larger.
     if (auto* block = static_cast<std::uint8_t*>(std::realloc(dib.get(), 40 + dstStride * h))) {
         (void)dib.release();

@@ -4,13 +4,16 @@
 
 namespace mirabel {
 
-void FillOpaqueCheckerboard(std::uint8_t* target, Point phase) {
+void FillOpaqueCheckerboard(const PixelRows& target, Point phase) {
     FillCheckerboardOpaque(target, 255, 255, 255, 212, 212, 212, phase.x, phase.y);
+}
+
+void FillOpaqueCheckerboard(std::uint8_t* target, Point phase) {
+    FillOpaqueCheckerboard(RowsOf(target), phase);
 }
 
 void RenderPictureArea(const CPicture& picture, int zoom, Point offset,
                        const FloatingImage& floating, std::uint8_t* target) {
-    if (!target || DibBitCount(target) != 32) return;
     RenderPictureArea(picture, zoom, offset, floating, RowsOf(target));
 }
 
@@ -28,7 +31,7 @@ void RenderPictureArea(const CPicture& picture, int zoom, Point offset,
                          const PixelRows band = target.Band(y, kBandRows);
                          const Point at{offset.x, offset.y + y};
                          // The view shows opaque pixels: the checkerboard has full alpha.
-                         FillCheckerboardOpaque(band, 255, 255, 255, 212, 212, 212, at.x, at.y);
+                         FillOpaqueCheckerboard(band, at);
                          picture.DrawWithFloating(band, at, zoom, floating.target, floating.image,
                                                   floating.position, floating.transparency);
                      }

@@ -21,6 +21,7 @@ struct FloatingImage {
 // White and light grey 8 x 8 squares with full alpha over the whole 32-bit target, whose top-left
 // pixel lies at phase from the square grid's origin; the square at the origin is white.
 void FillOpaqueCheckerboard(std::uint8_t* target, Point phase);
+void FillOpaqueCheckerboard(const PixelRows& target, Point phase);
 
 // Renders the zoomed picture into target (32-bit), whose top-left pixel lies at offset from the
 // picture rectangle's top-left corner, in window pixels. The checkerboard squares stay 8 window

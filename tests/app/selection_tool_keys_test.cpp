@@ -17,27 +17,19 @@
 #include "platform/framework/document.h"
 #include "platform/settings/settings.h"
 #include "shell/main_frame.h"
+#include "tool_window.h"
 #include "view/mirabel_view.h"
 
 namespace mirabel {
 namespace {
 
 TEST(SelectionToolKeysTest, ButtonsAndKeysSelectTheTools) {
-    AppSettings settings;
-    ObjectNamer namer;
-    CommandTable commands;
-    auto* frame = new CMainFrame(&commands);
-    DocumentKind kind(
-        settings, namer, [frame] { return frame; }, QStringLiteral("All|*.*||"));
-    CDocTemplate docs(QStringLiteral("Mirabel"), kind.documentFactory(), kind.viewFactory());
-    frame->WatchTemplate(&docs);
-    kind.RegisterCommands(commands);
-    frame->show();
-    CChildFrame* child = docs.OpenNewDocument();
-    ASSERT_NE(child, nullptr);
-    QApplication::processEvents();
-    auto* view = qobject_cast<CMirabelView*>(child->view());
-    ASSERT_NE(view, nullptr);
+    test::ToolWindow window(false);
+    ASSERT_NE(window.child, nullptr);
+    ASSERT_NE(window.view, nullptr);
+    CommandTable& commands = window.commands;
+    CMainFrame* frame = window.frame;
+    CMirabelView* view = window.view;
     auto* bar = frame->findChild<QToolBar*>(QStringLiteral("drawingToolbar"));
     ASSERT_NE(bar, nullptr);
 
@@ -79,7 +71,6 @@ TEST(SelectionToolKeysTest, ButtonsAndKeysSelectTheTools) {
         EXPECT_EQ(view->mode(), c.mode) << c.tip;
         EXPECT_NE(view->tool(), nullptr) << c.tip;
     }
-    delete frame;
 }
 
 // Selecting is not a change of the picture: making, undoing and redoing a selection leave the

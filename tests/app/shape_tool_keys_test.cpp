@@ -23,29 +23,20 @@
 #include "shell/options_panel.h"
 #include "shell/shape_setting_page.h"
 #include "shell/tool_pages.h"
+#include "tool_window.h"
 #include "view/mirabel_view.h"
 
 namespace mirabel {
 namespace {
 
 TEST(ShapeToolKeysTest, ButtonsKeysPagesAndADrawnShape) {
-    AppSettings settings;
-    ObjectNamer namer;
-    CommandTable commands;
-    auto* frame = new CMainFrame(&commands);
-    DocumentKind kind(
-        settings, namer, [frame] { return frame; }, QStringLiteral("All|*.*||"));
-    CDocTemplate docs(QStringLiteral("Mirabel"), kind.documentFactory(), kind.viewFactory());
-    frame->WatchTemplate(&docs);
-    frame->InstallOptionsPage(int(OptionsPage::Layout), new QWidget);
-    InstallToolPages(*frame, settings);
-    kind.RegisterCommands(commands);
-    frame->show();
-    CChildFrame* child = docs.OpenNewDocument();
-    ASSERT_NE(child, nullptr);
-    QApplication::processEvents();
-    auto* view = qobject_cast<CMirabelView*>(child->view());
-    ASSERT_NE(view, nullptr);
+    test::ToolWindow window;
+    ASSERT_NE(window.child, nullptr);
+    ASSERT_NE(window.view, nullptr);
+    AppSettings& settings = window.settings;
+    CommandTable& commands = window.commands;
+    CMainFrame* frame = window.frame;
+    CMirabelView* view = window.view;
     COptionsPanelBar* panel = frame->optionsPanel();
     ASSERT_NE(panel, nullptr);
     auto* bar = frame->findChild<QToolBar*>(QStringLiteral("drawingToolbar"));
@@ -121,7 +112,6 @@ TEST(ShapeToolKeysTest, ButtonsKeysPagesAndADrawnShape) {
     EXPECT_EQ(pixels.Row(50)[50], 0xFF80007Fu);
     EXPECT_EQ(pixels.Row(97)[50], 0xFF0800F7u);
     EXPECT_EQ(doc->UndoMenuText(), QStringLiteral("Undo paint rectangle"));
-    delete frame;
 }
 
 }  // namespace

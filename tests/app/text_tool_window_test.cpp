@@ -23,6 +23,7 @@
 #include "shell/main_frame.h"
 #include "shell/options_panel.h"
 #include "shell/tool_pages.h"
+#include "tool_window.h"
 #include "view/mirabel_view.h"
 #include "view/tools/add_text_dialog.h"
 
@@ -30,23 +31,12 @@ namespace mirabel {
 namespace {
 
 TEST(TextToolWindowTest, ButtonKeyPointerAndABannerAdded) {
-    AppSettings settings;
-    ObjectNamer namer;
-    CommandTable commands;
-    auto* frame = new CMainFrame(&commands);
-    DocumentKind kind(
-        settings, namer, [frame] { return frame; }, QStringLiteral("All|*.*||"));
-    CDocTemplate docs(QStringLiteral("Mirabel"), kind.documentFactory(), kind.viewFactory());
-    frame->WatchTemplate(&docs);
-    frame->InstallOptionsPage(int(OptionsPage::Layout), new QWidget);
-    InstallToolPages(*frame, settings);
-    kind.RegisterCommands(commands);
-    frame->show();
-    CChildFrame* child = docs.OpenNewDocument();
-    ASSERT_NE(child, nullptr);
-    QApplication::processEvents();
-    auto* view = qobject_cast<CMirabelView*>(child->view());
-    ASSERT_NE(view, nullptr);
+    test::ToolWindow window;
+    ASSERT_NE(window.child, nullptr);
+    ASSERT_NE(window.view, nullptr);
+    CommandTable& commands = window.commands;
+    CMainFrame* frame = window.frame;
+    CMirabelView* view = window.view;
     auto* doc = view->document();
     auto* bar = frame->findChild<QToolBar*>(QStringLiteral("drawingToolbar"));
     ASSERT_NE(bar, nullptr);
@@ -95,7 +85,6 @@ TEST(TextToolWindowTest, ButtonKeyPointerAndABannerAdded) {
     EXPECT_FALSE(action->isChecked());
     EXPECT_TRUE(commands.Action(cmd::kToolDefault)->isChecked());
     EXPECT_EQ(doc->UndoMenuText(), QStringLiteral("Undo add text"));
-    delete frame;
 }
 
 }  // namespace

@@ -19,27 +19,19 @@
 #include "shell/main_frame.h"
 #include "shell/options_panel.h"
 #include "shell/tool_pages.h"
+#include "tool_window.h"
 #include "view/mirabel_view.h"
 
 namespace mirabel {
 namespace {
 
 TEST(ToolKeysTest, TheDefaultModeButtonAndItsKey) {
-    AppSettings settings;
-    ObjectNamer namer;
-    CommandTable commands;
-    auto* frame = new CMainFrame(&commands);
-    DocumentKind kind(
-        settings, namer, [frame] { return frame; }, QStringLiteral("All|*.*||"));
-    CDocTemplate docs(QStringLiteral("Mirabel"), kind.documentFactory(), kind.viewFactory());
-    frame->WatchTemplate(&docs);
-    kind.RegisterCommands(commands);
-    frame->show();
-    CChildFrame* child = docs.OpenNewDocument();
-    ASSERT_NE(child, nullptr);
-    QApplication::processEvents();
-    auto* view = qobject_cast<CMirabelView*>(child->view());
-    ASSERT_NE(view, nullptr);
+    test::ToolWindow window(false);
+    ASSERT_NE(window.child, nullptr);
+    ASSERT_NE(window.view, nullptr);
+    CommandTable& commands = window.commands;
+    CMainFrame* frame = window.frame;
+    CMirabelView* view = window.view;
     // A new view starts in the default mode with its tool.
     EXPECT_EQ(view->mode(), ToolMode::Default);
     EXPECT_NE(view->tool(), nullptr);
@@ -77,29 +69,17 @@ TEST(ToolKeysTest, TheDefaultModeButtonAndItsKey) {
     QTest::keyClick(view, Qt::Key_V);
     EXPECT_EQ(view->mode(), ToolMode::Default);
     EXPECT_NE(view->tool(), nullptr);
-    delete frame;
 }
 
 // The painting tools: their buttons and keys, each bringing its tool and its options page; the
 // default mode's button brings the layout page back.
 TEST(ToolKeysTest, PaintingToolsButtonsKeysAndPages) {
-    AppSettings settings;
-    ObjectNamer namer;
-    CommandTable commands;
-    auto* frame = new CMainFrame(&commands);
-    DocumentKind kind(
-        settings, namer, [frame] { return frame; }, QStringLiteral("All|*.*||"));
-    CDocTemplate docs(QStringLiteral("Mirabel"), kind.documentFactory(), kind.viewFactory());
-    frame->WatchTemplate(&docs);
-    frame->InstallOptionsPage(int(OptionsPage::Layout), new QWidget);
-    InstallToolPages(*frame, settings);
-    kind.RegisterCommands(commands);
-    frame->show();
-    CChildFrame* child = docs.OpenNewDocument();
-    ASSERT_NE(child, nullptr);
-    QApplication::processEvents();
-    auto* view = qobject_cast<CMirabelView*>(child->view());
-    ASSERT_NE(view, nullptr);
+    test::ToolWindow window;
+    ASSERT_NE(window.child, nullptr);
+    ASSERT_NE(window.view, nullptr);
+    CommandTable& commands = window.commands;
+    CMainFrame* frame = window.frame;
+    CMirabelView* view = window.view;
     COptionsPanelBar* panel = frame->optionsPanel();
     ASSERT_NE(panel, nullptr);
     auto* bar = frame->findChild<QToolBar*>(QStringLiteral("drawingToolbar"));
@@ -168,7 +148,6 @@ TEST(ToolKeysTest, PaintingToolsButtonsKeysAndPages) {
     // A new picture is opaque white.
     EXPECT_EQ(frame->foreColorButton()->colorRef(), 0xFFFFFF);
     EXPECT_EQ(frame->backColorButton()->colorRef(), 0xFFFFFF);
-    delete frame;
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/io/unique_fd.h"
 
@@ -45,5 +46,17 @@ private:
     TIFFOpenOptions* options_;
     std::string message_;
 };
+
+// A file in memory for libtiff's client interface: reads `data`, and when `grow` is given,
+// writes into that buffer (data and size then follow it), so one kind of handle serves both
+// decoding a buffer and encoding into one.
+struct TiffMemoryFile {
+    const std::uint8_t* data = nullptr;
+    std::uint64_t size = 0;
+    std::uint64_t pos = 0;
+    std::vector<std::uint8_t>* grow = nullptr;
+};
+// mode as for TIFFOpen ("rm", "w"); the file must outlive the handle.
+TIFF* OpenTiffMemory(TiffMemoryFile& file, const char* mode, const TiffErrors& errors);
 
 }  // namespace mirabel::codec

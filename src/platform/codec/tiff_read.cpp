@@ -24,33 +24,6 @@ namespace {
 
 using codec::TiffModel;
 
-struct MemFile {
-    const std::uint8_t* data;
-    std::uint64_t size;
-    std::uint64_t pos;
-};
-
-tmsize_t MemRead(thandle_t h, void* buf, tmsize_t n) {
-    auto* f = static_cast<MemFile*>(h);
-    if (n <= 0 || f->pos >= f->size) return 0;
-    const std::uint64_t take =
-        std::min<std::uint64_t>(static_cast<std::uint64_t>(n), f->size - f->pos);
-    std::memcpy(buf, f->data + f->pos, static_cast<std::size_t>(take));
-    f->pos += take;
-    return static_cast<tmsize_t>(take);
-}
-tmsize_t MemWrite(thandle_t, void*, tmsize_t) { return 0; }
-toff_t MemSeek(thandle_t h, toff_t off, int whence) {
-    auto* f = static_cast<MemFile*>(h);
-    std::uint64_t base = whence == SEEK_CUR ? f->pos : whence == SEEK_END ? f->size : 0;
-    f->pos = base + off;
-    return f->pos;
-}
-int MemClose(thandle_t) { return 0; }
-toff_t MemSize(thandle_t h) { return static_cast<MemFile*>(h)->size; }
-int MemMap(thandle_t, void**, toff_t*) { return 0; }
-void MemUnmap(thandle_t, void*, toff_t) {}
-
 void Quiet(const char*, const char*, va_list) {}
 
 std::uint8_t Unpremultiply(unsigned c, unsigned a) {
@@ -314,14 +287,13 @@ DibPtr LoadTiffMemory(const std::uint8_t* data, std::size_t size, ProgressSink* 
     if (!codec::CheckTiffShape(codec::ProbeTiffShape(data, size), size, &chunks, failure))
         return nullptr;
     codec::SilenceTiffMessages();
-    MemFile file{data, size, 0};
+    codec::TiffMemoryFile file{data, size, 0, nullptr};
     codec::TiffErrors errors;
     // A second guard: nothing libtiff allocates for this file needs more than its largest
     // strip or tile, or the file itself.
     errors.LimitAllocation(std::max<std::uint64_t>({codec::kTiffSmallDecode, chunks.bytes, size}) +
                            (std::uint64_t{1} << 20));
-    codec::TiffPtr tif(TIFFClientOpenExt("memory", "rm", &file, MemRead, MemWrite, MemSeek,
-                                         MemClose, MemSize, MemMap, MemUnmap, errors.Options()));
+    codec::TiffPtr tif(codec::OpenTiffMemory(file, "rm", errors));
     if (!tif) return codec::Refuse(failure, errors.Reason("not a TIFF file"));
     Fields fields;
     if (!ReadFields(tif.get(), fields, failure) || !CheckFields(fields, size, failure))

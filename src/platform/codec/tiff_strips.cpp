@@ -3,7 +3,6 @@
 #include <tiffio.h>
 
 #include <algorithm>
-#include <cstring>
 #include <new>
 
 #include "platform/codec/tiff_handle.h"
@@ -12,50 +11,6 @@
 namespace mirabel::codec {
 
 namespace {
-
-// A file in memory for libtiff's client interface.
-struct MemoryFile {
-    std::vector<std::uint8_t> bytes;
-    std::uint64_t pos = 0;
-};
-
-tmsize_t MemoryRead(thandle_t h, void* buffer, tmsize_t n) {
-    auto* f = static_cast<MemoryFile*>(h);
-    if (n <= 0 || f->pos >= f->bytes.size()) return 0;
-    const auto count = static_cast<tmsize_t>(
-        std::min<std::uint64_t>(static_cast<std::uint64_t>(n), f->bytes.size() - f->pos));
-    std::memcpy(buffer, f->bytes.data() + f->pos, static_cast<std::size_t>(count));
-    f->pos += static_cast<std::uint64_t>(count);
-    return count;
-}
-
-tmsize_t MemoryWrite(thandle_t h, void* buffer, tmsize_t n) {
-    auto* f = static_cast<MemoryFile*>(h);
-    if (n <= 0) return 0;
-    try {
-        const std::uint64_t end = f->pos + static_cast<std::uint64_t>(n);
-        if (end > f->bytes.size()) f->bytes.resize(static_cast<std::size_t>(end));
-    } catch (const std::bad_alloc&) {
-        return 0;
-    }
-    std::memcpy(f->bytes.data() + f->pos, buffer, static_cast<std::size_t>(n));
-    f->pos += static_cast<std::uint64_t>(n);
-    return n;
-}
-
-toff_t MemorySeek(thandle_t h, toff_t offset, int whence) {
-    auto* f = static_cast<MemoryFile*>(h);
-    const std::uint64_t base = whence == SEEK_CUR   ? f->pos
-                               : whence == SEEK_END ? f->bytes.size()
-                                                    : 0;
-    f->pos = base + offset;
-    return f->pos;
-}
-
-int MemoryClose(thandle_t) { return 0; }
-toff_t MemorySize(thandle_t h) { return static_cast<MemoryFile*>(h)->bytes.size(); }
-int MemoryMap(thandle_t, void**, toff_t*) { return 0; }
-void MemoryUnmap(thandle_t, void*, toff_t) {}
 
 // Frees a handle without writing its directory: only the strip's bytes are wanted.
 struct TiffCleanup {
@@ -70,14 +25,14 @@ bool EncodeStrip(const TiffStripFormat& format, std::uint32_t top, std::uint32_t
     raw.resize(lineBytes * rows);
     for (std::uint32_t y = 0; y < rows; ++y) row(top + y, raw.data() + lineBytes * y);
 
-    MemoryFile file;
     // The strip's bytes land in this buffer: room for incompressible rows and the header, so
     // that it never grows by doubling.
-    file.bytes.reserve(raw.size() + raw.size() / 64 + 4096);
+    std::vector<std::uint8_t> bytes;
+    bytes.reserve(raw.size() + raw.size() / 64 + 4096);
+    TiffMemoryFile file;
+    file.grow = &bytes;
     const TiffErrors errors;
-    std::unique_ptr<TIFF, TiffCleanup> tif(
-        TIFFClientOpenExt("strip", "w", &file, MemoryRead, MemoryWrite, MemorySeek, MemoryClose,
-                          MemorySize, MemoryMap, MemoryUnmap, errors.Options()));
+    std::unique_ptr<TIFF, TiffCleanup> tif(OpenTiffMemory(file, "w", errors));
     if (!tif) return false;
     TIFF* t = tif.get();
     TIFFSetField(t, TIFFTAG_IMAGEWIDTH, format.width);
@@ -100,8 +55,8 @@ bool EncodeStrip(const TiffStripFormat& format, std::uint32_t top, std::uint32_t
     if (TIFFGetField(t, TIFFTAG_STRIPOFFSETS, &offsets) != 1 ||
         TIFFGetField(t, TIFFTAG_STRIPBYTECOUNTS, &counts) != 1 || !offsets || !counts)
         return false;
-    if (offsets[0] > file.bytes.size() || counts[0] > file.bytes.size() - offsets[0]) return false;
-    const auto* begin = file.bytes.data() + offsets[0];
+    if (offsets[0] > bytes.size() || counts[0] > bytes.size() - offsets[0]) return false;
+    const auto* begin = bytes.data() + offsets[0];
     out.assign(begin, begin + counts[0]);
     return true;
 }

@@ -123,36 +123,6 @@ void SetStripSize(TIFF* tif) {
                      tif, static_cast<std::uint32_t>(std::max<tmsize_t>(1, 524288 / rowBytes))));
 }
 
-// The block's rows, top row first, as scanlines of the file's sample order.
-bool WriteScanlines(TIFF* tif, const std::uint8_t* src, ProgressSink* progress,
-                    const codec::TiffErrors& errors, Failure* failure) {
-    const int bits = DibBitCount(src);
-    const std::int32_t w = DibWidth(src), h = DibHeight(src);
-    const auto stride = static_cast<std::size_t>(DibStride(w, bits));
-    const std::uint8_t* srcBits = DibBits(src);
-    const tmsize_t lineSize = TIFFScanlineSize(tif);
-    if (lineSize <= 0) return Fail(failure, errors.Reason("bad scanline size"));
-    std::vector<std::uint8_t> line(static_cast<std::size_t>(lineSize));
-    for (std::int32_t y = 0; y < h; ++y) {
-        const std::uint8_t* s = srcBits + stride * (h - 1 - y);
-        if (bits <= 8) {
-            std::memcpy(line.data(), s, std::min(line.size(), stride));
-        } else {
-            const int n = bits / 8;
-            for (std::int32_t x = 0; x < w; ++x) {
-                line[n * x] = s[n * x + 2];
-                line[n * x + 1] = s[n * x + 1];
-                line[n * x + 2] = s[n * x];
-                if (n == 4) line[n * x + 3] = s[n * x + 3];
-            }
-        }
-        if (TIFFWriteScanline(tif, line.data(), static_cast<std::uint32_t>(y), 0) != 1)
-            return Fail(failure, errors.Reason(("cannot write row " + std::to_string(y)).c_str()));
-        if ((y & 255) == 0) ReportProgress(progress, 100 * y / h);
-    }
-    return true;
-}
-
 // Row y of a 24- or 32-bit block in the file's order: red, green, blue (and alpha).
 void FileOrderRow(const std::uint8_t* src, std::uint32_t y, std::uint8_t* line) {
     const int n = DibBitCount(src) / 8;
@@ -165,6 +135,29 @@ void FileOrderRow(const std::uint8_t* src, std::uint32_t y, std::uint8_t* line) 
         line[n * x + 2] = s[n * x];
         if (n == 4) line[n * x + 3] = s[n * x + 3];
     }
+}
+
+// The block's rows, top row first, as scanlines of the file's sample order.
+bool WriteScanlines(TIFF* tif, const std::uint8_t* src, ProgressSink* progress,
+                    const codec::TiffErrors& errors, Failure* failure) {
+    const int bits = DibBitCount(src);
+    const std::int32_t w = DibWidth(src), h = DibHeight(src);
+    const auto stride = static_cast<std::size_t>(DibStride(w, bits));
+    const std::uint8_t* srcBits = DibBits(src);
+    const tmsize_t lineSize = TIFFScanlineSize(tif);
+    if (lineSize <= 0) return Fail(failure, errors.Reason("bad scanline size"));
+    std::vector<std::uint8_t> line(static_cast<std::size_t>(lineSize));
+    for (std::int32_t y = 0; y < h; ++y) {
+        const std::uint8_t* s = srcBits + stride * (h - 1 - y);
+        if (bits <= 8)
+            std::memcpy(line.data(), s, std::min(line.size(), stride));
+        else
+            FileOrderRow(src, static_cast<std::uint32_t>(y), line.data());
+        if (TIFFWriteScanline(tif, line.data(), static_cast<std::uint32_t>(y), 0) != 1)
+            return Fail(failure, errors.Reason(("cannot write row " + std::to_string(y)).c_str()));
+        if ((y & 255) == 0) ReportProgress(progress, 100 * y / h);
+    }
+    return true;
 }
 
 // Colour rows with a table-building codec: the strips are encoded across the cores by libtiff's

@@ -91,14 +91,6 @@ bool FollowLinks(const std::string& path, std::string& resolved) {
     return false;
 }
 
-const char* NodeKind(mode_t mode) {
-    if (S_ISDIR(mode)) return "a folder";
-    if (S_ISFIFO(mode)) return "a FIFO";
-    if (S_ISSOCK(mode)) return "a socket";
-    if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
-    return "not a plain file";
-}
-
 // Whether the user may write the existing file at path. The superuser passes every permission
 // check, but a file that grants nobody write permission was made read-only on purpose and is
 // refused for everyone, as editors do.
@@ -117,6 +109,14 @@ std::string RandomSuffix() {
 
 }  // namespace
 
+const char* NodeKindText(mode_t mode) {
+    if (S_ISDIR(mode)) return "a folder";
+    if (S_ISFIFO(mode)) return "a FIFO";
+    if (S_ISSOCK(mode)) return "a socket";
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+    return "not a plain file";
+}
+
 ReplacingFile::ReplacingFile(std::string target, Temporary temporary) : target_(std::move(target)) {
     if (target_.empty()) {
         Refuse("cannot create: no file name");
@@ -129,7 +129,8 @@ ReplacingFile::ReplacingFile(std::string target, Temporary temporary) : target_(
     struct stat st {};
     if (::stat(resolved_.c_str(), &st) == 0) {
         if (!S_ISREG(st.st_mode)) {
-            Refuse(std::string("cannot replace: ") + NodeKind(st.st_mode) + ", not a plain file");
+            Refuse(std::string("cannot replace: ") + NodeKindText(st.st_mode) +
+                   ", not a plain file");
             return;
         }
         if (!MayWrite(resolved_, st)) {
@@ -236,7 +237,7 @@ bool ReplacingFile::Commit() {
     if (replacing) {
         // The target may have changed since it was checked: check it again just before.
         if (!S_ISREG(existing.st_mode))
-            return Refuse(std::string("cannot replace: ") + NodeKind(existing.st_mode) +
+            return Refuse(std::string("cannot replace: ") + NodeKindText(existing.st_mode) +
                           ", not a plain file");
         if (!MayWrite(resolved_, existing)) return Refuse("cannot replace: the file is read-only");
         mode = existing.st_mode & 07777;

@@ -3,6 +3,8 @@
 // the write is complete and on disk.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -32,6 +34,10 @@ auto ReadFileWith(const std::string& path, Read&& read, Failure* failure = nullp
     if (!ReadWholeFile(path, bytes, maxBytes, failure)) return {};
     return read(static_cast<const std::uint8_t*>(bytes.data()), bytes.size());
 }
+
+// What a node that is not a plain file is, for reasons: "a folder", "a FIFO", "a socket",
+// "a device", or "not a plain file".
+const char* NodeKindText(mode_t mode);
 
 // The replacement of a target file, written beside it and moved over it in one step once it is
 // complete. The target is checked first: a symbolic link is followed to the file it names (the

@@ -9,6 +9,8 @@
 #include <QStringList>
 #include <QVariant>
 
+#include "platform/io/file_io.h"
+
 namespace mirabel {
 
 QSettingsProfileStore::QSettingsProfileStore()
@@ -44,18 +46,6 @@ bool QSettingsProfileStore::Flush() {
 
 std::string QSettingsProfileStore::FileName() const { return settings_->fileName().toStdString(); }
 
-namespace {
-
-const char* NodeKind(mode_t mode) {
-    if (S_ISDIR(mode)) return "a folder";
-    if (S_ISFIFO(mode)) return "a FIFO";
-    if (S_ISSOCK(mode)) return "a socket";
-    if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
-    return "not a plain file";
-}
-
-}  // namespace
-
 std::string ProfileFileProblem() {
     // The folders QSettings reads on this platform: the user's configuration folder first, then
     // the system's (XDG_CONFIG_DIRS).
@@ -71,7 +61,7 @@ std::string ProfileFileProblem() {
             struct stat st {};
             // stat follows links: a link to a FIFO is as bad as the FIFO.
             if (::stat(path.c_str(), &st) != 0 || S_ISREG(st.st_mode)) continue;
-            return "the settings file " + path + " is " + NodeKind(st.st_mode) +
+            return "the settings file " + path + " is " + NodeKindText(st.st_mode) +
                    ", not a regular file";
         }
     }
