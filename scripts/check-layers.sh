@@ -11,7 +11,7 @@ root=${1:-src}
 read -r -d '' table <<'TABLE' || true
 dib:
 platform/services:
-platform/io: platform/services
+platform/io: platform/services platform/threads
 platform/bytes: dib platform/services
 platform/threads:
 platform/profile: platform/io
@@ -21,7 +21,7 @@ platform/region: dib
 platform/banner: dib
 platform/codec: dib platform/transform platform/io platform/services platform/bytes platform/threads
 platform/framework: platform/services
-model: dib platform/transform
+model: dib platform/transform platform/threads
 effects: dib model platform/transform platform/services platform/threads
 formats: dib model platform/codec platform/transform platform/io platform/services platform/bytes platform/threads
 dispatch: dib model effects formats platform/codec platform/transform platform/io platform/services platform/bytes

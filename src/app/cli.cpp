@@ -314,6 +314,7 @@ int RunCommandLine(const std::vector<std::string>& args, std::FILE* out, std::FI
         std::fputs(CliEffectsUsage().c_str(), out);
         return 0;
     }
+
     if (req->threads > 0) SetWorkerThreadCount(req->threads);
     if (drawnOnly) *drawnOnly = ExportsDrawnImageOnly(*req);
     const bool terminal = ::isatty(::fileno(err)) == 1;
@@ -333,6 +334,7 @@ int RunCommandLine(const std::vector<std::string>& args, std::FILE* out, std::FI
                      ReasonSuffix(failure).c_str());
         return 1;
     }
+
     if (req->mode == CliMode::Info) {
         std::fprintf(out, "%s\n", PictureInfoJson(picture).c_str());
         return 0;
@@ -341,6 +343,7 @@ int RunCommandLine(const std::vector<std::string>& args, std::FILE* out, std::FI
         std::fprintf(err, "mirabel: not enough memory to apply the effects\n");
         return 1;
     }
+
     bool saved;
     {
         std::optional<TerminalProgress> progress;
@@ -349,6 +352,7 @@ int RunCommandLine(const std::vector<std::string>& args, std::FILE* out, std::FI
         saved = ExportPicture(std::move(picture), req->output, req->options,
                               progress ? &*progress : nullptr, &failure);
     }
+
     if (!saved) {
         std::fprintf(err, "Save to file %s fail!%s\n", req->output.c_str(),
                      ReasonSuffix(failure).c_str());

@@ -2,6 +2,7 @@
 
 #include <malloc.h>
 
+#include "dib/rgb_rows.h"
 #include "effects/depth.h"
 #include "formats/native_format.h"
 #include "model/composite.h"
@@ -102,12 +103,9 @@ DibPtr Rgb24ToRgba32(const std::uint8_t* dib24) {
     const auto stride = static_cast<std::size_t>(DibStride(w, 24));
     const std::uint8_t* src = DibBits(dib24);
     std::uint32_t* dst = reinterpret_cast<std::uint32_t*>(DibBits(out.get()));
-    for (std::int32_t y = 0; y < h; ++y) {
-        const std::uint8_t* s = src + static_cast<std::size_t>(y) * stride;
-        std::uint32_t* d = dst + static_cast<std::size_t>(y) * w;
-        for (std::int32_t x = 0; x < w; ++x, s += 3)
-            d[x] = 0xFF000000u | (std::uint32_t{s[2]} << 16) | (std::uint32_t{s[1]} << 8) | s[0];
-    }
+    for (std::int32_t y = 0; y < h; ++y)
+        WidenRgbRow(src + static_cast<std::size_t>(y) * stride,
+                    reinterpret_cast<std::uint8_t*>(dst + static_cast<std::size_t>(y) * w), w);
     return out;
 }
 

@@ -11,6 +11,7 @@
 #include "model/picture.h"
 #include "platform/bytes/byte_reader.h"
 #include "platform/bytes/load_limits.h"
+#include "platform/io/file_io.h"
 #include "platform/services/failure.h"
 #include "platform/services/progress.h"
 
@@ -58,7 +59,7 @@ private:
                      bool preview, std::uint8_t& imageFlags);
     bool Refuse(const std::string& reason);
 
-    std::vector<std::uint8_t> file_;
+    FileBytes file_;
     bytes::ByteReader in_;
     Failure* failure_ = nullptr;
     int images_ = 0;  // image descriptors met so far

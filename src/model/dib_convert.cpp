@@ -1,9 +1,13 @@
 #include "model/dib_convert.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 
+#include "dib/rgb_rows.h"
+#include "platform/threads/parallel_rows.h"
 #include "platform/transform/pixel_rgb.h"
 
 namespace mirabel {
@@ -91,6 +95,62 @@ bool IsPlainDib(const std::uint8_t* dib, int bitCount) {
            h.biWidth > 0 && h.biHeight > 0 && DibBitsOffset(h) == 40;
 }
 
+namespace {
+
+// Rows [first, last) from 24 to 32 bits where they lie, bottom row first and each row back to
+// front: every 32-bit pixel lies at or after its 24-bit source.
+void WidenRows(std::uint8_t* bits, std::size_t srcStride, std::size_t dstStride, std::int32_t w,
+               std::int32_t first, std::int32_t last) {
+    for (std::int32_t y = last - 1; y >= first; --y) {
+        WidenRgbRow(bits + static_cast<std::size_t>(y) * srcStride,
+                    bits + static_cast<std::size_t>(y) * dstStride, w);
+    }
+}
+
+// Rows [first, last) from 32 to 24 bits where they lie, top row first and each row front to
+// back: every 24-bit pixel lies at or before its 32-bit source.
+void NarrowRows(std::uint8_t* bits, std::size_t srcStride, std::size_t dstStride, std::int32_t w,
+                std::int32_t first, std::int32_t last) {
+    const std::size_t row = std::size_t{3} * static_cast<std::size_t>(w);
+    for (std::int32_t y = first; y < last; ++y) {
+        std::uint8_t* d = bits + static_cast<std::size_t>(y) * dstStride;
+        NarrowRgbaRow(bits + static_cast<std::size_t>(y) * srcStride, d, w);
+        std::memset(d + row, 0, dstStride - row);
+    }
+}
+
+// Rows of an in-place conversion go side by side in stages: within a stage, no row writes
+// where a row of the same stage or one still to come is read. Widening works up from the
+// bottom: rows [s, e) may go together once their destinations start past every source below e.
+// Narrowing works down from the top: rows [s, e) may go together while their destinations end
+// before the source of row s. Stages shrink or grow by the ratio of the strides, so a tall
+// image takes a few dozen of them.
+void ConvertInStages(std::int32_t h, std::int32_t w, std::size_t srcStride, std::size_t dstStride,
+                     bool widen, const std::function<void(std::int32_t, std::int32_t)>& rows) {
+    const auto cost = static_cast<std::int64_t>(w);
+    if (widen) {
+        std::int32_t e = h;
+        while (e > 0) {
+            auto s = static_cast<std::int32_t>(
+                (static_cast<std::uint64_t>(e) * srcStride + dstStride - 1) / dstStride);
+            if (s >= e) s = e - 1;
+            ParallelRows(e - s, cost, [&](std::int32_t a, std::int32_t b) { rows(s + a, s + b); });
+            e = s;
+        }
+        return;
+    }
+    std::int32_t s = 0;
+    while (s < h) {
+        auto e = static_cast<std::int32_t>(std::min<std::uint64_t>(
+            static_cast<std::uint64_t>(s) * srcStride / dstStride, static_cast<std::uint64_t>(h)));
+        if (e <= s) e = s + 1;
+        ParallelRows(e - s, cost, [&](std::int32_t a, std::int32_t b) { rows(s + a, s + b); });
+        s = e;
+    }
+}
+
+}  // namespace
+
 bool WidenRgb24ToRgba32InPlace(DibPtr& dib) {
     if (!IsPlainDib(dib.get(), 24)) return false;
     const std::int32_t w = DibWidth(dib.get()), h = DibHeight(dib.get());
@@ -101,18 +161,10 @@ bool WidenRgb24ToRgba32InPlace(DibPtr& dib) {
     (void)dib.release();
     dib.reset(block);
     AdviseHugePages(block, 40 + dstStride * h);
-    // Back to front: every 32-bit pixel lies at or after its 24-bit source, so no source is
-    // overwritten before it is read.
     std::uint8_t* bits = block + 40;
-    for (std::int32_t y = h - 1; y >= 0; --y) {
-        const std::uint8_t* s = bits + static_cast<std::size_t>(y) * srcStride;
-        std::uint8_t* d = bits + static_cast<std::size_t>(y) * dstStride;
-        for (std::int32_t x = w - 1; x >= 0; --x) {
-            const std::uint32_t v = 0xFF000000u | (std::uint32_t{s[3 * x + 2]} << 16) |
-                                    (std::uint32_t{s[3 * x + 1]} << 8) | s[3 * x];
-            std::memcpy(d + 4 * static_cast<std::size_t>(x), &v, 4);
-        }
-    }
+    ConvertInStages(h, w, srcStride, dstStride, true, [&](std::int32_t first, std::int32_t last) {
+        WidenRows(bits, srcStride, dstStride, w, first, last);
+    });
     WritePlainDibHeader(block, w, h, 32);
     return true;
 }
@@ -122,19 +174,10 @@ bool NarrowRgba32ToRgb24InPlace(DibPtr& dib) {
     const std::int32_t w = DibWidth(dib.get()), h = DibHeight(dib.get());
     const std::size_t srcStride = std::size_t{4} * static_cast<std::size_t>(w);
     const auto dstStride = static_cast<std::size_t>(DibStride(w, 24));
-    const std::size_t row = std::size_t{3} * static_cast<std::size_t>(w);
-    // Front to back: every 24-bit pixel lies at or before its 32-bit source.
     std::uint8_t* bits = dib.get() + 40;
-    for (std::int32_t y = 0; y < h; ++y) {
-        const std::uint8_t* s = bits + static_cast<std::size_t>(y) * srcStride;
-        std::uint8_t* d = bits + static_cast<std::size_t>(y) * dstStride;
-        for (std::int32_t x = 0; x < w; ++x) {
-            d[3 * x] = s[4 * x];
-            d[3 * x + 1] = s[4 * x + 1];
-            d[3 * x + 2] = s[4 * x + 2];
-        }
-        std::memset(d + row, 0, dstStride - row);
-    }
+    ConvertInStages(h, w, srcStride, dstStride, false, [&](std::int32_t first, std::int32_t last) {
+        NarrowRows(bits, srcStride, dstStride, w, first, last);
+    });
     WritePlainDibHeader(dib.get(), w, h, 24);
     // Shrinking keeps the block where it is or hands the pages back; a refusal keeps it larger.
     if (auto* block = static_cast<std::uint8_t*>(std::realloc(dib.get(), 40 + dstStride * h))) {

@@ -1,4 +1,5 @@
 #include "dispatch/dispatch.h"
+#include "platform/threads/thread_pool.h"
 
 #include <gtest/gtest.h>
 
@@ -120,6 +121,21 @@ TEST(InPlaceConversion, MatchesTheCopyingConversions) {
             EXPECT_EQ(std::memcmp(wide.get(), src24.get(), DibSize(src24.get())), 0);
         }
     }
+    // Tall blocks convert in stages of rows side by side: the same bytes for any thread count.
+    for (const int threads : {1, 3, 8}) {
+        SetWorkerThreadCount(threads);
+        for (const std::int32_t w : {1, 3, 4, 13, 1001}) {
+            SCOPED_TRACE(std::to_string(threads) + " threads, width " + std::to_string(w));
+            DibPtr src24 = test::MakeTestDib(24, w, 677);
+            DibPtr copied32 = ConvertToRgba32(src24.get(), nullptr);
+            DibPtr block = CopyDib(src24.get());
+            ASSERT_TRUE(WidenRgb24ToRgba32InPlace(block));
+            EXPECT_EQ(std::memcmp(block.get(), copied32.get(), DibSize(copied32.get())), 0);
+            ASSERT_TRUE(NarrowRgba32ToRgb24InPlace(block));
+            EXPECT_EQ(std::memcmp(block.get(), src24.get(), DibSize(src24.get())), 0);
+        }
+    }
+    SetWorkerThreadCount(0);
     // Top-down rows and other depths are not converted.
     DibPtr topDown = test::MakeTestDib(24, 5, 3);
     reinterpret_cast<BitmapInfoHeader*>(topDown.get())->biHeight = -3;

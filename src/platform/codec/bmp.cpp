@@ -2,11 +2,15 @@
 // orders) and writer (40-byte header at the block's depth).
 #include <algorithm>
 #include <bit>
+#include <cstring>
 #include <limits>
+#include <vector>
 
+#include "dib/rgb_rows.h"
 #include "platform/bytes/byte_reader.h"
 #include "platform/bytes/byte_writer.h"
 #include "platform/codec/codec.h"
+#include "platform/threads/parallel_rows.h"
 
 namespace mirabel {
 
@@ -233,13 +237,18 @@ bool CheckRows(const PixelSource& src, std::int32_t h, Failure* failure) {
 // is copied as far as it goes (the block is zero-filled).
 void CopyRows(const PixelSource& src, std::uint8_t* bits, std::int32_t h, bool topDown,
               ProgressSink* progress) {
-    for (std::int32_t y = 0; y < h; ++y) {
-        const std::int32_t dst = topDown ? h - 1 - y : y;
-        const std::size_t at = src.start + static_cast<std::size_t>(y) * src.stride;
-        std::memcpy(bits + static_cast<std::size_t>(dst) * src.stride, src.data + at,
-                    std::min(src.stride, src.size - at));
-        if ((y & 255) == 0) ReportProgress(progress, 100 * y / h);
-    }
+    // Bands of rows across the pool: large photographs are mostly this copy and the first
+    // touches of the block's pages.
+    ParallelRows(
+        h, static_cast<std::int64_t>(src.stride / 4), [&](std::int32_t first, std::int32_t last) {
+            for (std::int32_t y = first; y < last; ++y) {
+                const std::int32_t dst = topDown ? h - 1 - y : y;
+                const std::size_t at = src.start + static_cast<std::size_t>(y) * src.stride;
+                std::memcpy(bits + static_cast<std::size_t>(dst) * src.stride, src.data + at,
+                            std::min(src.stride, src.size - at));
+                if (first == 0 && (y & 15) == 0) ReportProgress(progress, 100 * y / last);
+            }
+        });
 }
 
 DibPtr DecodePalettised(const BmpHeader& hd, const std::uint8_t* table, const PixelSource& src,
@@ -390,23 +399,37 @@ bool WriteBmpRows(const std::uint8_t* dib, bool trueColour, const ByteSink& sink
     if (entries) wr.Bytes(DibColorTable(dib), 4 * std::size_t{entries});
     const auto cannotWrite = [failure] { return Fail(failure, "BMP: cannot write the file"); };
     if (!sink(wr.Buffer().data(), wr.Pos())) return cannotWrite();
-    // The rows go out as they are stored, bottom row first, without a copy of the image.
+    // The rows go out in file order, bottom row first, in bands of about 4 MiB: stored bottom-up
+    // at the file's depth they go straight from the block; otherwise each band is turned into
+    // file rows across the pool first (flipped, or 32-bit pixels without their alpha byte).
     const std::uint8_t* src = DibBits(dib);
     const auto sourceStride = static_cast<std::size_t>(DibStride(w, sourceBits));
-    std::vector<std::uint8_t> converted(trueColour ? stride : 0);
     const bool topDown = h.biHeight < 0;
-    for (std::int32_t i = 0; i < height; ++i) {
-        const std::int32_t y = topDown ? height - 1 - i : i;
-        const std::uint8_t* row = src + static_cast<std::size_t>(y) * sourceStride;
-        if (trueColour) {
-            for (std::int32_t x = 0; x < w; ++x) {
-                converted[3 * std::size_t(x)] = row[4 * std::size_t(x)];
-                converted[3 * std::size_t(x) + 1] = row[4 * std::size_t(x) + 1];
-                converted[3 * std::size_t(x) + 2] = row[4 * std::size_t(x) + 2];
-            }
-            row = converted.data();
+    const bool asStored = !trueColour && !topDown;
+    const auto bandRows = static_cast<std::int32_t>(std::clamp<std::size_t>(
+        (std::size_t{4} << 20) / stride, 1, static_cast<std::size_t>(height)));
+    std::vector<std::uint8_t> band(asStored ? 0 : stride * static_cast<std::size_t>(bandRows));
+    for (std::int32_t i0 = 0; i0 < height; i0 += bandRows) {
+        const std::int32_t count = std::min(bandRows, height - i0);
+        const std::uint8_t* out = src + static_cast<std::size_t>(i0) * sourceStride;
+        if (!asStored) {
+            ParallelRows(count, w, [&](std::int32_t first, std::int32_t last) {
+                for (std::int32_t k = first; k < last; ++k) {
+                    const std::int32_t y = topDown ? height - 1 - (i0 + k) : i0 + k;
+                    const std::uint8_t* row = src + static_cast<std::size_t>(y) * sourceStride;
+                    std::uint8_t* d = band.data() + static_cast<std::size_t>(k) * stride;
+                    if (!trueColour) {
+                        std::memcpy(d, row, stride);
+                        continue;
+                    }
+                    NarrowRgbaRow(row, d, w);
+                    std::memset(d + 3 * std::size_t(w), 0, stride - 3 * std::size_t(w));
+                }
+            });
+            out = band.data();
         }
-        if (!sink(row, stride)) return cannotWrite();
+        if (!sink(out, stride * static_cast<std::size_t>(count))) return cannotWrite();
+        ReportProgress(progress, static_cast<int>(100LL * (i0 + count) / height));
     }
     ReportProgress(progress, 100);
     return true;

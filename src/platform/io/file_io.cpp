@@ -1,10 +1,12 @@
 #include "platform/io/file_io.h"
 #include "platform/io/unique_fd.h"
+#include "platform/threads/thread_pool.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <limits>
@@ -13,12 +15,49 @@
 
 namespace mirabel {
 
-bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& out,
-                   std::uint64_t maxBytes) {
+bool ReadWholeFile(const std::string& path, FileBytes& out, std::uint64_t maxBytes) {
     return ReadWholeFile(path, out, maxBytes, nullptr);
 }
 
-bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& out, std::uint64_t maxBytes,
+namespace {
+
+// Reads bytes [at, at + size) of the file into data; the count read, short at the end of the file.
+std::size_t ReadAt(int fd, std::uint8_t* data, std::size_t size, std::size_t at) {
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::pread(fd, data + done, size - done, static_cast<off_t>(at + done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += static_cast<std::size_t>(n);
+    }
+    return done;
+}
+
+// Pieces of a large file are read by several threads: the copies out of the page cache and the
+// first touches of the new pages then run side by side. The count of bytes read in order from
+// the start, short when the file shrank or failed to read.
+std::size_t ReadInPieces(int fd, std::uint8_t* data, std::size_t size) {
+    constexpr std::size_t kPiece = std::size_t{4} << 20;
+    const auto pieces = static_cast<int>((size + kPiece - 1) / kPiece);
+    if (pieces <= 1) return ReadAt(fd, data, size, 0);
+    std::vector<std::size_t> got(static_cast<std::size_t>(pieces));
+    ParallelTasks(pieces, [&](int i) {
+        const std::size_t at = static_cast<std::size_t>(i) * kPiece;
+        got[static_cast<std::size_t>(i)] = ReadAt(fd, data + at, std::min(kPiece, size - at), at);
+    });
+    std::size_t done = 0;
+    for (int i = 0; i < pieces; ++i) {
+        done += got[static_cast<std::size_t>(i)];
+        if (got[static_cast<std::size_t>(i)] <
+            std::min(kPiece, size - static_cast<std::size_t>(i) * kPiece))
+            break;
+    }
+    return done;
+}
+
+}  // namespace
+
+bool ReadWholeFile(const std::string& path, FileBytes& out, std::uint64_t maxBytes,
                    Failure* failure) {
     out.clear();
     const UniqueFd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
@@ -39,15 +78,8 @@ bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& out, std:
     } catch (const std::bad_alloc&) {
         return Fail(failure, "cannot open: not enough memory to hold the file");
     }
-    std::size_t done = 0;
-    while (done < out.size()) {
-        const ssize_t n = ::read(fd, out.data() + done, out.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        done += static_cast<std::size_t>(n);
-    }
     // A file that shrank while being read is taken as it was read.
-    out.resize(done);
+    out.resize(ReadInPieces(fd, out.data(), out.size()));
     return true;
 }
 
@@ -196,9 +228,31 @@ void ReplacingFile::CloseAll() {
     }
 }
 
+// The stream's calls land in the file's own writes, so that they start the disk's writeback
+// early too; fclose closes the descriptor.
+ssize_t ReplacingFile::StreamWrite(void* cookie, const char* data, size_t size) {
+    auto* self = static_cast<ReplacingFile*>(cookie);
+    return self->WriteDirect(reinterpret_cast<const std::uint8_t*>(data), size)
+               ? static_cast<ssize_t>(size)
+               : -1;
+}
+
+int ReplacingFile::StreamSeek(void* cookie, off64_t* offset, int whence) {
+    auto* self = static_cast<ReplacingFile*>(cookie);
+    const off_t at = ::lseek(self->fd_, *offset, whence);
+    if (at < 0) return -1;
+    *offset = at;
+    return 0;
+}
+
+int ReplacingFile::StreamClose(void* cookie) {
+    auto* self = static_cast<ReplacingFile*>(cookie);
+    return ::close(self->fd_);
+}
+
 std::FILE* ReplacingFile::Stream() {
     if (!stream_ && fd_ >= 0) {
-        stream_ = ::fdopen(fd_, "wb");
+        stream_ = ::fopencookie(this, "wb", {nullptr, &StreamWrite, &StreamSeek, &StreamClose});
         if (stream_) {
             try {
                 streamBuffer_.resize(1 << 20);
@@ -213,15 +267,31 @@ std::FILE* ReplacingFile::Stream() {
 
 bool ReplacingFile::Write(const std::uint8_t* data, std::size_t size) {
     if (stream_) return size == 0 || std::fwrite(data, 1, size, stream_) == size;
+    return WriteDirect(data, size);
+}
+
+bool ReplacingFile::WriteDirect(const std::uint8_t* data, std::size_t size) {
     if (fd_ < 0) return false;
     std::size_t done = 0;
     while (done < size) {
-        const ssize_t n = ::write(fd_, data + done, size - done);
+        // Large writes go in steps, so that the disk gets the first while the next is copied.
+        const ssize_t n = ::write(fd_, data + done, std::min(size - done, kWritebackStep));
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return false;
         done += static_cast<std::size_t>(n);
+        StartWriteback();
     }
     return true;
+}
+
+// Hands every finished stretch of the file to the disk as soon as it is written, instead of
+// leaving it all to the sync in Commit: the disk then works while the rest is prepared.
+void ReplacingFile::StartWriteback() {
+    const off_t at = ::lseek(fd_, 0, SEEK_CUR);
+    if (at < 0 || static_cast<std::uint64_t>(at) < queued_ + kWritebackStep) return;
+    (void)::sync_file_range(fd_, static_cast<off_t>(queued_), at - static_cast<off_t>(queued_),
+                            SYNC_FILE_RANGE_WRITE);
+    queued_ = static_cast<std::uint64_t>(at);
 }
 
 bool ReplacingFile::Commit() {

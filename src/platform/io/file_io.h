@@ -8,18 +8,44 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
+#include <new>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "platform/services/failure.h"
 
 namespace mirabel {
 
+// Bytes read from a file: a vector whose growth leaves the new bytes as they are instead of
+// zeroing them, since the read overwrites them at once.
+template <typename T>
+struct UninitialisedAllocator : std::allocator<T> {
+    template <typename U>
+    struct rebind {
+        using other = UninitialisedAllocator<U>;
+    };
+    UninitialisedAllocator() = default;
+    template <typename U>
+    UninitialisedAllocator(const UninitialisedAllocator<U>&) noexcept {}
+    template <typename U>
+    void construct(U* p) noexcept(std::is_nothrow_default_constructible_v<U>) {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <typename U, typename... Args>
+    void construct(U* p, Args&&... args) {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+};
+using FileBytes = std::vector<std::uint8_t, UninitialisedAllocator<std::uint8_t>>;
+
 // Reads a whole regular file; false when it cannot be opened, is not a regular file, or cannot
-// be held in memory. The second form says why ("cannot open: No such file or directory").
-bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& out,
-                   std::uint64_t maxBytes = UINT64_MAX);
-bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& out, std::uint64_t maxBytes,
+// be held in memory. The second form says why ("cannot open: No such file or directory"). A
+// large file is read in pieces by several threads at once.
+bool ReadWholeFile(const std::string& path, FileBytes& out, std::uint64_t maxBytes = UINT64_MAX);
+bool ReadWholeFile(const std::string& path, FileBytes& out, std::uint64_t maxBytes,
                    Failure* failure);
 
 // Reads a whole file and hands its bytes to read(data, size), a reader of bytes in memory, and
@@ -30,7 +56,7 @@ template <typename Read>
 auto ReadFileWith(const std::string& path, Read&& read, Failure* failure = nullptr,
                   std::uint64_t maxBytes = UINT64_MAX)
     -> decltype(read(static_cast<const std::uint8_t*>(nullptr), std::size_t{})) {
-    std::vector<std::uint8_t> bytes;
+    FileBytes bytes;
     if (!ReadWholeFile(path, bytes, maxBytes, failure)) return {};
     return read(static_cast<const std::uint8_t*>(bytes.data()), bytes.size());
 }
@@ -74,6 +100,11 @@ public:
     bool Commit();
 
 private:
+    static ssize_t StreamWrite(void* cookie, const char* data, size_t size);
+    static int StreamSeek(void* cookie, off64_t* offset, int whence);
+    static int StreamClose(void* cookie);
+    bool WriteDirect(const std::uint8_t* data, std::size_t size);
+    void StartWriteback();
     void CloseAll();
     bool Refuse(const std::string& reason);
     bool OpenNamed(const std::string& folder, const std::string& name);
@@ -88,6 +119,9 @@ private:
     std::FILE* stream_ = nullptr;
     std::vector<char> streamBuffer_;
     bool committed_ = false;
+    // Where the writeback already asked for ends.
+    std::uint64_t queued_ = 0;
+    static constexpr std::size_t kWritebackStep = std::size_t{4} << 20;
 };
 
 // Writes bytes through a ReplacingFile; the failure, when given, gets the system's reason.

@@ -3,11 +3,14 @@
 // bitmaps without their file header or without the last row's padding.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "model/dib_convert.h"
 #include "platform/codec/codec.h"
+#include "platform/threads/thread_pool.h"
 #include "support/codec_test_support.h"
 
 namespace mirabel {
@@ -270,6 +273,51 @@ TEST(CodecReader, PsdMergedImageKeepsItsTransparency) {
         EXPECT_EQ(PixelAt(dib.get(), 0, 0), c.first) << c.what;
         EXPECT_EQ(PixelAt(dib.get(), 1, 0), c.second) << c.what;
     }
+}
+
+// Large images go out in bands, converted across the pool where the file's rows differ from the
+// block's, and come back in bands: the bytes are those of the plain row-by-row layout for any
+// thread count, from 32-bit blocks (alpha dropped), top-down and bottom-up ones.
+TEST(CodecReader, LargeBitmapsWriteAndReadInBandsWithEveryByte) {
+    const std::int32_t w = 1501, h = 2003;
+    DibPtr src32 = test::MakeTestDib(32, w, h);
+    const auto stride = static_cast<std::size_t>(DibStride(w, 24));
+    std::vector<std::uint8_t> rows(stride * h, 0);  // the file's rows, bottom row first
+    for (std::int32_t y = 0; y < h; ++y)
+        for (std::int32_t x = 0; x < w; ++x)
+            std::memcpy(&rows[y * stride + 3 * std::size_t(x)],
+                        DibBits(src32.get()) + (std::size_t(y) * w + x) * 4, 3);
+    DibPtr bottomUp = CreateDib(w, h, 24, 0), topDown = CreateDib(w, h, 24, 0);
+    std::memcpy(DibBits(bottomUp.get()), rows.data(), rows.size());
+    for (std::int32_t y = 0; y < h; ++y)
+        std::memcpy(DibBits(topDown.get()) + std::size_t(h - 1 - y) * stride, &rows[y * stride],
+                    stride);
+    reinterpret_cast<BitmapInfoHeader*>(topDown.get())->biHeight = -h;
+    for (const int threads : {1, 8}) {
+        SCOPED_TRACE(threads);
+        SetWorkerThreadCount(threads);
+        std::vector<std::vector<std::uint8_t>> files;
+        for (int kind = 0; kind < 3; ++kind) {
+            std::vector<std::uint8_t> file;
+            const ByteSink sink = [&](const std::uint8_t* p, std::size_t n) {
+                file.insert(file.end(), p, p + n);
+                return true;
+            };
+            ASSERT_TRUE(kind == 0   ? WriteTrueColourBmp(src32.get(), sink)
+                        : kind == 1 ? WriteBmp(bottomUp.get(), sink)
+                                    : WriteBmp(topDown.get(), sink));
+            ASSERT_EQ(file.size(), 54 + rows.size());
+            EXPECT_TRUE(std::equal(rows.begin(), rows.end(), file.begin() + 54)) << kind;
+            files.push_back(std::move(file));
+        }
+        EXPECT_EQ(files[0], files[1]);
+        EXPECT_EQ(files[0], files[2]);
+        DibPtr back = LoadBmpMemory(files[0].data(), files[0].size());
+        ASSERT_TRUE(back);
+        ASSERT_EQ(DibBitCount(back.get()), 24);
+        EXPECT_EQ(std::memcmp(DibBits(back.get()), rows.data(), rows.size()), 0);
+    }
+    SetWorkerThreadCount(0);
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <algorithm>
 
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -82,12 +83,45 @@ TEST(ReadWholeFile, RegularFilesOnlyAndWithinTheLimit) {
     TempDir dir;
     const fs::path p = dir.Path() / "a.bin";
     ASSERT_TRUE(WriteFileReplacing(p.string(), reinterpret_cast<const std::uint8_t*>("abcdef"), 6));
-    std::vector<std::uint8_t> bytes;
+    FileBytes bytes;
     ASSERT_TRUE(ReadWholeFile(p.string(), bytes));
     EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "abcdef");
     EXPECT_FALSE(ReadWholeFile(p.string(), bytes, 5));
     EXPECT_FALSE(ReadWholeFile(dir.Path().string(), bytes));
     EXPECT_FALSE(ReadWholeFile((dir.Path() / "missing").string(), bytes));
+}
+
+// Large files are written in steps with early writeback and read back in pieces by several
+// threads: every byte must land where it belongs, through the direct writes and the stream
+// (whose seeks patch bytes already written).
+TEST(ReadWholeFile, LargeFilesWrittenAndReadInPiecesKeepEveryByte) {
+    TempDir dir;
+    std::vector<std::uint8_t> data((std::size_t{13} << 20) + 12345);
+    std::uint32_t state = 1;
+    for (std::uint8_t& b : data) {
+        state = state * 1664525u + 1013904223u;
+        b = static_cast<std::uint8_t>(state >> 24);
+    }
+    const fs::path direct = dir.Path() / "direct.bin", streamed = dir.Path() / "streamed.bin";
+    ASSERT_TRUE(WriteFileReplacing(direct.string(), data));
+    {
+        ReplacingFile file(streamed.string());
+        std::FILE* f = file.Stream();
+        ASSERT_NE(f, nullptr);
+        std::vector<std::uint8_t> zeros(100, 0);
+        ASSERT_EQ(std::fwrite(zeros.data(), 1, zeros.size(), f), zeros.size());
+        ASSERT_EQ(std::fwrite(data.data() + 100, 1, data.size() - 100, f), data.size() - 100);
+        ASSERT_EQ(std::fseek(f, 0, SEEK_SET), 0);
+        ASSERT_EQ(std::fwrite(data.data(), 1, 100, f), 100u);
+        ASSERT_EQ(std::fseek(f, 0, SEEK_END), 0);
+        ASSERT_TRUE(file.Commit());
+    }
+    for (const fs::path& p : {direct, streamed}) {
+        FileBytes back;
+        ASSERT_TRUE(ReadWholeFile(p.string(), back));
+        ASSERT_EQ(back.size(), data.size()) << p;
+        EXPECT_TRUE(std::equal(back.begin(), back.end(), data.begin())) << p;
+    }
 }
 
 TEST(ReplacingFile, AReadOnlyTargetIsRefusedAndKept) {
