@@ -10,6 +10,7 @@
 #include "model/image_object.h"
 #include "model/pixel_buffer.h"
 #include "platform/codec/image.h"
+#include "platform/io/file_io.h"
 #include "platform/threads/thread_pool.h"
 
 namespace mirabel {
@@ -26,6 +27,10 @@ const char kCliUsage[] =
     "                           be repeated, effects run in the order given (list below)\n"
     "  --threads N              use at most N threads, 1..256 (default: the environment's\n"
     "                           MIRABEL_THREADS, else every processor the program may use)\n"
+    "  --sync 0|1               1: wait until OUTPUT is on disk before it replaces an older\n"
+    "                           file, as the editor's saves do (default 0: the system writes\n"
+    "                           it out soon after; the old file is replaced in one step either\n"
+    "                           way)\n"
     "\n"
     "Export options (defaults from the application's settings):\n"
     "  --background RRGGBB      fill colour of transparent areas (setting default FFFFFF)\n"
@@ -195,6 +200,11 @@ bool ParseOption(const std::string& a, const std::string& v, CliRequest& req,
             return false;
         }
         req.threads = static_cast<int>(n);
+    } else if (a == "--sync") {
+        if (!ParseFlag(v, req.sync)) {
+            error = "invalid value for --sync: " + v;
+            return false;
+        }
     } else {
         switch (ParseExportOption(a, v, req.options)) {
             case OptionValue::Applied:
@@ -316,6 +326,13 @@ int RunCommandLine(const std::vector<std::string>& args, std::FILE* out, std::FI
     }
 
     if (req->threads > 0) SetWorkerThreadCount(req->threads);
+    // Exports are made again from their input: unless asked, they do not wait for the disk.
+    const bool waited = ReplaceWaitsForDisk();
+    SetReplaceWaitsForDisk(req->sync);
+    struct RestoreWait {
+        bool wait;
+        ~RestoreWait() { SetReplaceWaitsForDisk(wait); }
+    } restore{waited};
     if (drawnOnly) *drawnOnly = ExportsDrawnImageOnly(*req);
     const bool terminal = ::isatty(::fileno(err)) == 1;
     // Opening resets the naming counter, then loads, renames and shows as a document does.

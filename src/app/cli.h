@@ -22,6 +22,7 @@ struct CliRequest {
     ExportOptions options;
     std::vector<CliEffect> effects;  // --effect, in the order given
     int threads = 0;                 // --threads; 0 leaves the count as it is
+    bool sync = false;               // --sync: wait until the output is on disk
 };
 
 // Parses the arguments after the program name, starting from the given export options; nullopt

@@ -21,11 +21,29 @@ std::optional<CliRequest> Parse(std::vector<std::string> args) {
 }
 
 TEST(CommandLine, ParsesExportOptionsAnywhereAroundTheInput) {
-    const auto r =
-        Parse({"--jpg-quality", "40", "--export", "out.jpg", "in.png", "--background", "FF8000",
-               "--tiff-compression", "32946", "--tga-rle", "0", "--tga-bottom-up", "1",
-               "--bmp-colors", "6", "--interlace", "1", "--hotspot", "3,7"});
+    const auto r = Parse({"--jpg-quality",
+                          "40",
+                          "--export",
+                          "out.jpg",
+                          "in.png",
+                          "--background",
+                          "FF8000",
+                          "--tiff-compression",
+                          "32946",
+                          "--tga-rle",
+                          "0",
+                          "--tga-bottom-up",
+                          "1",
+                          "--bmp-colors",
+                          "6",
+                          "--interlace",
+                          "1",
+                          "--hotspot",
+                          "3,7",
+                          "--sync",
+                          "1"});
     ASSERT_TRUE(r);
+    EXPECT_TRUE(r->sync);
     EXPECT_EQ(r->mode, CliMode::Export);
     EXPECT_EQ(r->input, "in.png");
     EXPECT_EQ(r->output, "out.jpg");
@@ -46,6 +64,7 @@ TEST(CommandLine, ParsesExportOptionsAnywhereAroundTheInput) {
     EXPECT_TRUE(d->options.tgaEncodingRle);
     EXPECT_FALSE(d->options.bottomUpOrientation);
     EXPECT_EQ(d->options.bmpColors, BmpColors::kTrueColors);
+    EXPECT_FALSE(d->sync);
     const auto info = Parse({"--info", "x.tga"});
     ASSERT_TRUE(info);
     EXPECT_EQ(info->mode, CliMode::Info);
@@ -70,6 +89,7 @@ TEST(CommandLine, RefusesBadUsage) {
         {"--export", "o.png", "a.png", "--hotspot", "-1,2"},
         {"--export", "o.png", "a.png", "--colour", "1"},
         {"--export", "o.png", "a.png", "--interlace"},
+        {"--export", "o.png", "a.png", "--sync", "yes"},
     };
     for (const auto& args : bad) {
         std::string joined;
@@ -139,9 +159,10 @@ struct ProgramRun {
 
 // The built program, run as a script would run it, with a profile of its own inside dir (so the
 // settings of whoever runs the tests play no part).
-ProgramRun RunProgram(const TempDir& dir, const std::string& args) {
+ProgramRun RunProgram(const TempDir& dir, const std::string& args,
+                      const std::string& runner = std::string()) {
     const std::string out = dir.File("stdout.txt"), err = dir.File("stderr.txt");
-    const std::string cmd = "XDG_CONFIG_HOME=\"" + dir.File("config") + "\" \"" +
+    const std::string cmd = "XDG_CONFIG_HOME=\"" + dir.File("config") + "\" " + runner + "\"" +
                             std::string(MIRABEL_CLI_PATH) + "\" " + args + " >\"" + out +
                             "\" 2>\"" + err + "\"";
     ProgramRun r;
@@ -176,6 +197,29 @@ TEST(CommandLineProgram, ExportsThroughTheSaveAsWriters) {
         ".info.get('compression') != 'tiff_lzw')\" \"" +
         dir.File("o.tif") + "\"";
     EXPECT_EQ(std::system(check.c_str()), 0);
+}
+
+// An export replaces its target in one step either way; only with --sync 1 does it wait for the
+// disk first (seen as the program's fsync calls).
+TEST(CommandLineProgram, WaitsForTheDiskOnlyWhenAsked) {
+    TempDir dir;
+    DibPtr src = test::MakeTestDib(24, 40, 30);
+    const std::string in = dir.File("in.bmp");
+    ASSERT_EQ(CImage().SaveImageFile(in, src.get(), 85, nullptr), 1);
+    for (const bool sync : {false, true}) {
+        SCOPED_TRACE(sync);
+        const std::string trace = dir.File(sync ? "sync.trace" : "nosync.trace");
+        const ProgramRun r =
+            RunProgram(dir,
+                       std::string("--sync ") + (sync ? "1" : "0") + " --export \"" +
+                           dir.File("o.bmp") + "\" \"" + in + "\"",
+                       "strace -f -qq -e trace=fsync,fdatasync -o \"" + trace + "\" ");
+        ASSERT_EQ(r.status, 0) << r.err;
+        const auto log = test::ReadBytes(trace);
+        const std::string calls(log.begin(), log.end());
+        EXPECT_EQ(calls.find("sync(") != std::string::npos, sync) << calls;
+        EXPECT_EQ(test::ReadBytes(dir.File("o.bmp")), test::ReadBytes(in));
+    }
 }
 
 TEST(CommandLineProgram, BmpColourModeAndBackgroundApply) {

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <limits>
@@ -14,6 +15,13 @@
 #include <random>
 
 namespace mirabel {
+
+namespace {
+std::atomic<bool> waitForDisk{true};
+}  // namespace
+
+void SetReplaceWaitsForDisk(bool wait) { waitForDisk.store(wait, std::memory_order_relaxed); }
+bool ReplaceWaitsForDisk() { return waitForDisk.load(std::memory_order_relaxed); }
 
 bool ReadWholeFile(const std::string& path, FileBytes& out, std::uint64_t maxBytes) {
     return ReadWholeFile(path, out, maxBytes, nullptr);
@@ -324,7 +332,12 @@ bool ReplacingFile::Commit() {
         mode = 0666 & ~mask;
     }
     if (::fchmod(fd_, mode) != 0) return failed();
-    if (::fsync(fd_) != 0) return failed();
+    if (ReplaceWaitsForDisk()) {
+        if (::fsync(fd_) != 0) return failed();
+    } else {
+        // The rest of the file goes to the disk ahead of the rename, without waiting for it.
+        (void)::sync_file_range(fd_, static_cast<off_t>(queued_), 0, SYNC_FILE_RANGE_WRITE);
+    }
     if (unnamed_ && !LinkUnnamed(temp_)) return failed();
     errno = 0;
     bool closed;

@@ -95,8 +95,8 @@ public:
     bool Write(const std::uint8_t* data, std::size_t size);
 
     // Flushes, gives the file the replaced file's owner and permissions (or the usual ones for
-    // a new file), syncs it to disk and renames it over the target. False leaves the target as
-    // it was and removes the temporary file.
+    // a new file), syncs it to disk (see SetReplaceWaitsForDisk) and renames it over the target.
+    // False leaves the target as it was and removes the temporary file.
     bool Commit();
 
 private:
@@ -123,6 +123,14 @@ private:
     std::uint64_t queued_ = 0;
     static constexpr std::size_t kWritebackStep = std::size_t{4} << 20;
 };
+
+// Whether Commit waits until the new file is on disk before renaming it over the target (the
+// default: a document's save must survive a crash right after it), or only hands the whole file
+// to the disk's writeback and renames it at once, as batch converters do: the command line's
+// exports, which are made again from their input. Either way the target is replaced in one step
+// and only by a complete file. Process-wide.
+void SetReplaceWaitsForDisk(bool wait);
+bool ReplaceWaitsForDisk();
 
 // Writes bytes through a ReplacingFile; the failure, when given, gets the system's reason.
 bool WriteFileReplacing(const std::string& path, const std::uint8_t* data, std::size_t size);
