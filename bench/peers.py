@@ -13,6 +13,9 @@ our median to each peer's.
 --before runs a second build of ours (an older one) in the same rounds, for before-and-after
 figures measured against the same peers.
 
+Each tool writes into a folder of its own, and the system's pending writes are flushed (untimed)
+before every run, so that a run is not charged for another's writes reaching the disk.
+
 The inputs are generated once into the work folder (a 4000 x 3000 photo-like picture from
 ImageMagick's plasma, its BMP and PPM copies, a 30-frame GIF, an 8 x 8 BMP). vips reads and
 writes PPM where the others use BMP: both are uncompressed, and vips has no BMP codec of its own.
@@ -66,19 +69,20 @@ def make_inputs(work):
     return p
 
 
-def tasks(mirabel, p, out):
-    """(name, ours, ImageMagick, vips or None, lossless): each command is an argument list."""
+def tasks(mirabel, p, outs):
+    """(name, ours, ImageMagick, vips or None, lossless): each command is an argument list.
+    outs holds each tool's own output folder ("ours", "im", "vips")."""
     def ours(output, src, *opts):
-        return [mirabel, "--export", os.path.join(out, output), *opts, src]
+        return [mirabel, "--export", os.path.join(outs["ours"], output), *opts, src]
 
     def im(src, output, *opts):
-        return [IM, src, *opts, os.path.join(out, output)]
+        return [IM, src, *opts, os.path.join(outs["im"], output)]
 
     def vips(op, src, output, *args):
         # "--" ends vips's options, so that negative numbers pass as values.
         opts = [a for a in args if a.startswith("--")]
         rest = [a for a in args if not a.startswith("--")]
-        return [VIPS, op, *opts, "--", src, os.path.join(out, output), *rest]
+        return [VIPS, op, *opts, "--", src, os.path.join(outs["vips"], output), *rest]
 
     def effect(name, value, im_opts, vips_cmd):
         arg = name if value is None else "%s=%s" % (name, value)
@@ -152,10 +156,14 @@ def main():
     have_vips = shutil.which(VIPS) is not None
     p = make_inputs(a.work)
     out = tempfile.mkdtemp(prefix="out-", dir=a.work)
+    outs = {tool: os.path.join(out, tool) for tool in ("ours", "im", "vips", "before")}
+    for d in outs.values():
+        os.makedirs(d)
     wanted = set(filter(None, a.tasks.split(",")))
-    chosen = [t for t in tasks(os.path.abspath(a.mirabel), p, out) if not wanted or t[0] in wanted]
+    chosen = [t for t in tasks(os.path.abspath(a.mirabel), p, outs)
+              if not wanted or t[0] in wanted]
     if a.before:
-        old = {t[0]: t[1] for t in tasks(os.path.abspath(a.before), p, out)}
+        old = {t[0]: t[1] for t in tasks(os.path.abspath(a.before), p, dict(outs, ours=outs["before"]))}
         chosen = [t + (old[t[0]],) for t in chosen]
     else:
         chosen = [t + (None,) for t in chosen]
@@ -179,6 +187,10 @@ def measure(rounds, chosen, have_vips, tools, times, peaks, sizes, order):
             for i in order:
                 if cmds[i] is None:
                     continue
+                # Every run starts with the disk idle: no run waits for the writes of another,
+                # nor of its own previous round, to reach the disk (a file truncated or replaced
+                # while its pages are still being written has to wait for them).
+                os.sync()
                 wall, peak = run_once(cmds[i])
                 if r > 0:
                     times[name][tools[i]].append(wall)

@@ -26,6 +26,9 @@ struct EffectDef {
     std::function<DibPtr(const std::uint8_t*, const std::vector<int>&)> apply;
     // True when these values leave the image as it is.
     std::function<bool(const std::vector<int>&)> noChange;
+    // The same effect written over the object's own block (the command line keeps no old
+    // pixels), or empty for an effect that needs a new block; false when it cannot.
+    std::function<bool(std::uint8_t*, const std::vector<int>&)> inPlace = {};
 };
 
 bool Never(const std::vector<int>&) { return false; }
@@ -40,19 +43,23 @@ const std::vector<EffectDef>& Effects() {
         {"gray",
          {},
          [](const std::uint8_t* d, const std::vector<int>&) { return GrayDib(d); },
-         Never},
+         Never,
+         [](std::uint8_t* d, const std::vector<int>&) { return GrayDibInPlace(d); }},
         {"negative",
          {},
          [](const std::uint8_t* d, const std::vector<int>&) { return NegativeDib(d); },
-         Never},
+         Never,
+         [](std::uint8_t* d, const std::vector<int>&) { return NegativeDibInPlace(d); }},
         {"mirror-horizontal",
          {},
          [](const std::uint8_t* d, const std::vector<int>&) { return MirrorHorizontalDib(d); },
-         Never},
+         Never,
+         [](std::uint8_t* d, const std::vector<int>&) { return MirrorHorizontalDibInPlace(d); }},
         {"mirror-vertical",
          {},
          [](const std::uint8_t* d, const std::vector<int>&) { return MirrorVerticalDib(d); },
-         Never},
+         Never,
+         [](std::uint8_t* d, const std::vector<int>&) { return MirrorVerticalDibInPlace(d); }},
         {"rotate",
          {{"DEGREES", 0, 360}},
          [](const std::uint8_t* d, const std::vector<int>& v) { return RotateDib(d, v[0], 0); },
@@ -86,19 +93,28 @@ const std::vector<EffectDef>& Effects() {
          [](const std::uint8_t* d, const std::vector<int>& v) {
              return AdjustDIBBrightAndConstract(d, v[0], v[1], nullptr, 0);
          },
-         AllZero},
+         AllZero,
+         [](std::uint8_t* d, const std::vector<int>& v) {
+             return AdjustDIBBrightAndConstractInPlace(d, v[0], v[1]);
+         }},
         {"rgb",
          {{"R", -255, 255}, {"G", -255, 255}, {"B", -255, 255}},
          [](const std::uint8_t* d, const std::vector<int>& v) {
              return AdjustDIBRGB(d, v[0], v[1], v[2], nullptr, 0);
          },
-         AllZero},
+         AllZero,
+         [](std::uint8_t* d, const std::vector<int>& v) {
+             return AdjustDIBRGBInPlace(d, v[0], v[1], v[2]);
+         }},
         {"hsl",
          {{"H", -180, 180}, {"S", -100, 100}, {"L", -100, 100}},
          [](const std::uint8_t* d, const std::vector<int>& v) {
              return AdjustDIBHSL(d, v[0], v[1], v[2], nullptr, 0);
          },
-         AllZero},
+         AllZero,
+         [](std::uint8_t* d, const std::vector<int>& v) {
+             return AdjustDIBHSLInPlace(d, v[0], v[1], v[2]);
+         }},
     };
     return defs;
 }
@@ -220,7 +236,17 @@ bool ApplyCliEffects(CPicture& picture, const std::vector<CliEffect>& effects) {
                 source = converted.get();
             }
             const std::int32_t oldW = DibWidth(source), oldH = DibHeight(source);
-            DibPtr result = def->apply(source, effect.values);
+            DibPtr result;
+            if (def->inPlace) {
+                // The object's own block (or its 32-bit copy) changes where it lies.
+                result = converted ? std::move(converted) : buffer->SetDib(nullptr);
+                if (!def->inPlace(result.get(), effect.values)) {
+                    buffer->SetDib(std::move(result));
+                    return false;
+                }
+            } else {
+                result = def->apply(source, effect.values);
+            }
             if (!result) return false;
             const std::int32_t newW = DibWidth(result.get()), newH = DibHeight(result.get());
             buffer->SetDib(std::move(result));

@@ -78,6 +78,15 @@ void AdviseHugePages(std::uint8_t* block, std::size_t size) {
 }
 
 DibPtr CreateDib(std::int32_t width, std::int32_t height, int bitCount, int colorsUsed) {
+    DibPtr dib = CreateUnclearedDib(width, height, bitCount, colorsUsed);
+    if (dib) {
+        const std::size_t size = DibSize(dib.get());
+        std::memset(dib.get() + 40, 0, size - 40);
+    }
+    return dib;
+}
+
+DibPtr CreateUnclearedDib(std::int32_t width, std::int32_t height, int bitCount, int colorsUsed) {
     if (width <= 0 || height <= 0 || !ValidBitCount(bitCount)) return nullptr;
     if (std::int64_t{width} * height > kMaxImagePixels) return nullptr;
     if (bitCount <= 8 && colorsUsed > 256) return nullptr;
@@ -89,12 +98,11 @@ DibPtr CreateDib(std::int32_t width, std::int32_t height, int bitCount, int colo
             colorsUsed > 0 ? static_cast<std::uint32_t>(colorsUsed) : ColorsForDepth(bitCount);
     const std::size_t size =
         40 + std::size_t{4} * entries + static_cast<std::size_t>(stride) * height;
-    // Advised before it is zeroed, so that the zeroing faults in huge pages where it touches
-    // pages the heap had handed back.
+    // Advised before it is filled, so that the first touches fault in huge pages where they
+    // reach pages the heap had handed back.
     auto* block = static_cast<std::uint8_t*>(std::malloc(size));
     if (!block) return nullptr;
     AdviseHugePages(block, size);
-    std::memset(block, 0, size);
     WritePlainDibHeader(block, width, height, bitCount, colorsUsed);
     return DibPtr(block);
 }
@@ -118,6 +126,16 @@ DibPtr CopyDib(const std::uint8_t* dib) {
     auto* block = static_cast<std::uint8_t*>(std::malloc(size));
     if (!block) return nullptr;
     std::memcpy(block, dib, size);
+    return DibPtr(block);
+}
+
+DibPtr CreateUnclearedLike(const std::uint8_t* dib) {
+    if (!dib) return nullptr;
+    const std::size_t size = DibSize(dib);
+    auto* block = static_cast<std::uint8_t*>(std::malloc(size));
+    if (!block) return nullptr;
+    AdviseHugePages(block, size);
+    std::memcpy(block, dib, static_cast<std::size_t>(DibBits(dib) - dib));
     return DibPtr(block);
 }
 

@@ -80,7 +80,12 @@ void WritePlainDibHeader(std::uint8_t* block, std::int32_t width, std::int32_t h
 // A new zero-filled block; null for non-positive sizes, images above 2^28 pixels, bit counts
 // other than 1, 4, 8, 16, 24, 32, or when memory runs out.
 DibPtr CreateDib(std::int32_t width, std::int32_t height, int bitCount, int colorsUsed);
+// The same block with its colour table and pixels left as the memory came, for a caller that
+// writes every byte of them (across threads: the first touch of a page then runs in parallel).
+DibPtr CreateUnclearedDib(std::int32_t width, std::int32_t height, int bitCount, int colorsUsed);
 DibPtr CopyDib(const std::uint8_t* dib);
+// A block of dib's size with its header and colour table, the pixels left uncleared.
+DibPtr CreateUnclearedLike(const std::uint8_t* dib);
 DibPtr CreateTransparentDib(std::int32_t width, std::int32_t height);
 
 // Checks a block that came from outside (a file, the clipboard) against the bytes it has:

@@ -1,7 +1,5 @@
 #include "effects/kernel_support.h"
 
-#include <sys/mman.h>
-
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
@@ -22,29 +20,7 @@ int KernelThreadCount() { return WorkerThreadCount(); }
 namespace kernels {
 
 DibPtr NewDib32(std::int32_t width, std::int32_t height) {
-    if (width <= 0 || height <= 0 || std::int64_t{width} * height > kMaxImagePixels) return nullptr;
-    const std::size_t pixels = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
-    const std::size_t size = sizeof(BitmapInfoHeader) + 4 * pixels;
-    constexpr std::size_t kHugePage = std::size_t{2} << 20;
-    void* block = nullptr;
-    if (size >= 2 * kHugePage) {
-        const std::size_t rounded = (size + kHugePage - 1) / kHugePage * kHugePage;
-        block = std::aligned_alloc(kHugePage, rounded);
-        // Only advice: without huge pages the block works the same.
-        if (block) ::madvise(block, rounded, MADV_HUGEPAGE);
-    } else {
-        block = std::malloc(size);
-    }
-    if (!block) return nullptr;
-    BitmapInfoHeader h{};
-    h.biSize = sizeof(BitmapInfoHeader);
-    h.biWidth = width;
-    h.biHeight = height;
-    h.biPlanes = 1;
-    h.biBitCount = 32;
-    h.biCompression = kBiRgb;
-    std::memcpy(block, &h, sizeof h);
-    return DibPtr(static_cast<std::uint8_t*>(block));
+    return CreateUnclearedDib(width, height, 32, 0);
 }
 
 void AllowWideVectors(bool allow) { g_wideVectors.store(allow); }

@@ -14,8 +14,7 @@ namespace mirabel::kernels {
 bool IsKernelInput(const std::uint8_t* dib);
 
 // A new 32-bit block with the header CreateDib writes, or null (sizes as CreateDib accepts).
-// The pixels are not cleared: every kernel writes each of them. Large blocks ask for huge
-// pages, so that filling a fresh block costs a few hundred page faults instead of one per 4 KiB.
+// The pixels are not cleared: every kernel writes each of them.
 DibPtr NewDib32(std::int32_t width, std::int32_t height);
 
 // A kernel's input and a new output block of the same size, with their top-down views; false

@@ -50,6 +50,14 @@ DibPtr GrayDib(const std::uint8_t* dib);
 // Red, green and blue inverted; alpha copied.
 DibPtr NegativeDib(const std::uint8_t* dib);
 
+// The same results written over the block's own pixels, for a caller that does not keep the old
+// ones (the command line): no second block. False, with the block untouched, for a block that
+// is not a kernel input (32 bits, bottom-up).
+bool GrayDibInPlace(std::uint8_t* dib);
+bool NegativeDibInPlace(std::uint8_t* dib);
+bool MirrorHorizontalDibInPlace(std::uint8_t* dib);
+bool MirrorVerticalDibInPlace(std::uint8_t* dib);
+
 // Turns the image clockwise by angle degrees about its centre, nearest neighbour; the block grows
 // to hold the whole turned image and uncovered pixels get fill (0x00BBGGRR) with alpha 0.
 DibPtr RotateDib(const std::uint8_t* dib, int angle, std::uint32_t fill);

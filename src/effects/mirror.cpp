@@ -35,4 +35,24 @@ DibPtr MirrorVerticalDib(const std::uint8_t* dib) {
     return std::move(io.out);
 }
 
+bool MirrorHorizontalDibInPlace(std::uint8_t* dib) {
+    if (!kernels::IsKernelInput(dib)) return false;
+    const Dib32View v = View32(dib);
+    ParallelRows(v.height, v.width, [&](std::int32_t first, std::int32_t last) {
+        for (std::int32_t y = first; y < last; ++y) std::reverse(v.Row(y), v.Row(y) + v.width);
+    });
+    return true;
+}
+
+bool MirrorVerticalDibInPlace(std::uint8_t* dib) {
+    if (!kernels::IsKernelInput(dib)) return false;
+    const Dib32View v = View32(dib);
+    // Each band swaps rows of the top half with their partners in the bottom half.
+    ParallelRows(v.height / 2, v.width, [&](std::int32_t first, std::int32_t last) {
+        for (std::int32_t y = first; y < last; ++y)
+            std::swap_ranges(v.Row(y), v.Row(y) + v.width, v.Row(v.height - 1 - y));
+    });
+    return true;
+}
+
 }  // namespace mirabel

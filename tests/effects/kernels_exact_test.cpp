@@ -1,6 +1,7 @@
 // Every kernel against the plain formula over random images, sizes, parameters and thread
 // counts, byte for byte; the input block must come back untouched.
 #include <gtest/gtest.h>
+#include <algorithm>
 
 #include <cstring>
 #include <functional>
@@ -163,6 +164,43 @@ TEST(KernelExactness, OptimisedPathsEqualTheFormulaForAnyThreadCount) {
                     << ": " << std::hex << got.px[first] << " instead of " << r.reference.px[first];
             }
         }
+    }
+}
+
+// The command line's in-place kernels write the copying kernels' bytes over their own block,
+// for any shape and thread count, and refuse what the copying kernels refuse.
+TEST(KernelExactness, InPlaceKernelsGiveTheCopyingKernelsBytes) {
+    struct Pair {
+        const char* name;
+        DibPtr (*copying)(const std::uint8_t*);
+        bool (*inPlace)(std::uint8_t*);
+    };
+    const Pair pairs[] = {{"gray", &GrayDib, &GrayDibInPlace},
+                          {"negative", &NegativeDib, &NegativeDibInPlace},
+                          {"mirror horizontal", &MirrorHorizontalDib, &MirrorHorizontalDibInPlace},
+                          {"mirror vertical", &MirrorVerticalDib, &MirrorVerticalDibInPlace}};
+    std::mt19937 rng(20270102);
+    const auto sizes = Sizes(rng);
+    for (const Pair& p : pairs) {
+        for (const auto& [w, h] : sizes) {
+            const DibPtr dib = ToDib(RandomImage(rng, w, h));
+            const DibPtr expected = p.copying(dib.get());
+            ASSERT_TRUE(expected);
+            for (const int threads : {1, 3, 7}) {
+                SCOPED_TRACE(std::string(p.name) + " " + std::to_string(w) + "x" +
+                             std::to_string(h) + " threads " + std::to_string(threads));
+                const ThreadCount tc(threads);
+                DibPtr block = CopyDib(dib.get());
+                ASSERT_TRUE(p.inPlace(block.get()));
+                ASSERT_EQ(DibSize(block.get()), DibSize(expected.get()));
+                EXPECT_EQ(std::memcmp(block.get(), expected.get(), DibSize(block.get())), 0);
+            }
+        }
+        DibPtr dib24 = CreateDib(4, 4, 24, 0);
+        const std::vector<std::uint8_t> before(dib24.get(), dib24.get() + DibSize(dib24.get()));
+        EXPECT_FALSE(p.inPlace(dib24.get())) << p.name;
+        EXPECT_TRUE(std::equal(before.begin(), before.end(), dib24.get())) << p.name;
+        EXPECT_FALSE(p.inPlace(nullptr)) << p.name;
     }
 }
 

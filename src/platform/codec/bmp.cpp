@@ -234,7 +234,7 @@ bool CheckRows(const PixelSource& src, std::int32_t h, Failure* failure) {
 }
 
 // Copies stored rows into the block, flipping top-down files; a last row without its padding
-// is copied as far as it goes (the block is zero-filled).
+// is copied as far as it goes and the rest of it cleared.
 void CopyRows(const PixelSource& src, std::uint8_t* bits, std::int32_t h, bool topDown,
               ProgressSink* progress) {
     // Bands of rows across the pool: large photographs are mostly this copy and the first
@@ -244,8 +244,10 @@ void CopyRows(const PixelSource& src, std::uint8_t* bits, std::int32_t h, bool t
             for (std::int32_t y = first; y < last; ++y) {
                 const std::int32_t dst = topDown ? h - 1 - y : y;
                 const std::size_t at = src.start + static_cast<std::size_t>(y) * src.stride;
-                std::memcpy(bits + static_cast<std::size_t>(dst) * src.stride, src.data + at,
-                            std::min(src.stride, src.size - at));
+                const std::size_t n = std::min(src.stride, src.size - at);
+                std::uint8_t* row = bits + static_cast<std::size_t>(dst) * src.stride;
+                std::memcpy(row, src.data + at, n);
+                std::memset(row + n, 0, src.stride - n);
                 if (first == 0 && (y & 15) == 0) ReportProgress(progress, 100 * y / last);
             }
         });
@@ -272,7 +274,7 @@ DibPtr DecodePalettised(const BmpHeader& hd, const std::uint8_t* table, const Pi
 DibPtr DecodeDirect(const BmpHeader& hd, const PixelSource& src, ProgressSink* progress,
                     Failure* failure) {
     const auto w = static_cast<std::int32_t>(hd.width), h = static_cast<std::int32_t>(hd.height);
-    DibPtr out = CreateDib(w, h, static_cast<int>(hd.bitCount), 0);
+    DibPtr out = CreateUnclearedDib(w, h, static_cast<int>(hd.bitCount), 0);
     if (!out) return codec::RefuseAllocation("BMP: ", w, h, failure);
     std::uint8_t* bits = DibBits(out.get());
     CopyRows(src, bits, h, hd.topDown, progress);

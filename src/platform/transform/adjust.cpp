@@ -1,6 +1,7 @@
 // Colour adjustments of 32-bit images.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "platform/threads/parallel_rows.h"
 #include "platform/transform/transform.h"
@@ -9,26 +10,60 @@ namespace mirabel {
 
 namespace {
 
-// Applies one lookup table per channel (blue, green, red) and keeps alpha.
-DibPtr ApplyTables(const std::uint8_t* dib, const std::uint8_t (&lut)[3][256],
-                   ProgressSink* progress) {
-    if (!dib || DibBitCount(dib) != 32) return nullptr;
-    DibPtr out = CopyDib(dib);
-    if (!out) return nullptr;
-    const std::int32_t w = DibWidth(dib), h = DibHeight(dib);
-    std::uint8_t* bits = DibBits(out.get());
-    ParallelRows(h, w, [&](std::int32_t first, std::int32_t last) {
-        std::uint8_t* p = bits + std::size_t{4} * static_cast<std::size_t>(w) * first;
+// The pixels an adjustment reads and the ones it writes: the same pixels for an adjustment in
+// place, a new block shaped like the source otherwise.
+struct Target {
+    DibPtr out;  // null in place
+    const std::uint8_t* src = nullptr;
+    std::uint8_t* dst = nullptr;
+    std::int32_t w = 0, h = 0;
+};
+
+bool IsInput(const std::uint8_t* dib) { return dib && DibBitCount(dib) == 32; }
+
+Target NewTarget(const std::uint8_t* dib) {
+    Target t;
+    if (!IsInput(dib) || !(t.out = CreateUnclearedLike(dib))) return t;
+    t.src = DibBits(dib);
+    t.dst = DibBits(t.out.get());
+    t.w = DibWidth(dib);
+    t.h = DibHeight(dib);
+    return t;
+}
+
+Target SameTarget(std::uint8_t* dib) {
+    Target t;
+    if (!IsInput(dib)) return t;
+    t.src = t.dst = DibBits(dib);
+    t.w = DibWidth(dib);
+    t.h = DibHeight(dib);
+    return t;
+}
+
+// Runs pixel(src, dst) over every pixel in bands across the pool; each output pixel depends on
+// its own input alone, so the bytes are the same on any thread count and in place.
+template <typename Pixel>
+void EachPixel(const Target& t, std::int64_t costPerPixel, ProgressSink* progress, Pixel pixel) {
+    ParallelRows(t.h, t.w * costPerPixel, [&](std::int32_t first, std::int32_t last) {
+        const std::size_t start = std::size_t{4} * static_cast<std::size_t>(t.w) * first;
+        const std::uint8_t* s = t.src + start;
+        std::uint8_t* d = t.dst + start;
         for (std::int32_t y = first; y < last; ++y) {
-            for (std::int32_t x = 0; x < w; ++x, p += 4) {
-                p[0] = lut[0][p[0]];
-                p[1] = lut[1][p[1]];
-                p[2] = lut[2][p[2]];
-            }
+            for (std::int32_t x = 0; x < t.w; ++x, s += 4, d += 4) pixel(s, d);
             if (first == 0 && (y & 255) == 0) ReportProgress(progress, 100 * y / last);
         }
     });
-    return out;
+}
+
+// Applies one lookup table per channel (blue, green, red) and keeps alpha.
+void ApplyTables(const Target& t, const std::uint8_t (&lut)[3][256], ProgressSink* progress) {
+    EachPixel(t, 1, progress, [&](const std::uint8_t* s, std::uint8_t* d) {
+        const std::uint8_t b = lut[0][s[0]], g = lut[1][s[1]], r = lut[2][s[2]], a = s[3];
+        d[0] = b;
+        d[1] = g;
+        d[2] = r;
+        d[3] = a;
+    });
 }
 
 // The adjustments' rule in double precision: a colour to hue, saturation and lightness, moved,
@@ -174,54 +209,94 @@ inline void HslPixel(std::uint8_t* p, const HslParams& k) {
 
 }  // namespace
 
-DibPtr AdjustDIBBrightAndConstract(const std::uint8_t* dib, int brightness, int contrast,
-                                   ProgressSink* progress, int) {
+namespace {
+
+void BrightContrastTables(int brightness, int contrast, std::uint8_t (&lut)[3][256]) {
     brightness = std::clamp(brightness, -255, 255);
     contrast = std::clamp(contrast, -127, 127);
     // (c + brightness - 128) x (128 + contrast) / (128 - contrast) + 128, rounded half up, in
     // exact integers: floor((2n + 257d) / 2d) with n the product and d the divisor.
     const int d = 128 - contrast;
-    std::uint8_t lut[3][256];
     for (int c = 0; c < 256; ++c) {
         const int twice = 2 * (c + brightness - 128) * (128 + contrast) + 257 * d;
         const int q = twice >= 0 ? twice / (2 * d) : -((-twice + 2 * d - 1) / (2 * d));
         lut[0][c] = lut[1][c] = lut[2][c] = static_cast<std::uint8_t>(std::clamp(q, 0, 255));
     }
-    return ApplyTables(dib, lut, progress);
+}
+
+void RgbTables(int red, int green, int blue, std::uint8_t (&lut)[3][256]) {
+    const int shift[3] = {std::clamp(blue, -255, 255), std::clamp(green, -255, 255),
+                          std::clamp(red, -255, 255)};
+    for (int ch = 0; ch < 3; ++ch)
+        for (int c = 0; c < 256; ++c)
+            lut[ch][c] = static_cast<std::uint8_t>(std::clamp(c + shift[ch], 0, 255));
+}
+
+void Hsl(const Target& t, int hue, int saturation, int lightness, ProgressSink* progress) {
+    const HslParams params =
+        MakeHslParams(std::clamp(hue, -180, 180), std::clamp(saturation, -100, 100),
+                      std::clamp(lightness, -100, 100));
+    EachPixel(t, 16, progress, [&](const std::uint8_t* s, std::uint8_t* d) {
+        std::uint8_t p[4] = {s[0], s[1], s[2], s[3]};
+        HslPixel(p, params);
+        std::memcpy(d, p, 4);
+    });
+}
+
+}  // namespace
+
+DibPtr AdjustDIBBrightAndConstract(const std::uint8_t* dib, int brightness, int contrast,
+                                   ProgressSink* progress, int) {
+    Target t = NewTarget(dib);
+    if (!t.out) return nullptr;
+    std::uint8_t lut[3][256];
+    BrightContrastTables(brightness, contrast, lut);
+    ApplyTables(t, lut, progress);
+    return std::move(t.out);
 }
 
 DibPtr AdjustDIBRGB(const std::uint8_t* dib, int red, int green, int blue, ProgressSink* progress,
                     int) {
-    const int shift[3] = {std::clamp(blue, -255, 255), std::clamp(green, -255, 255),
-                          std::clamp(red, -255, 255)};
+    Target t = NewTarget(dib);
+    if (!t.out) return nullptr;
     std::uint8_t lut[3][256];
-    for (int ch = 0; ch < 3; ++ch)
-        for (int c = 0; c < 256; ++c)
-            lut[ch][c] = static_cast<std::uint8_t>(std::clamp(c + shift[ch], 0, 255));
-    return ApplyTables(dib, lut, progress);
+    RgbTables(red, green, blue, lut);
+    ApplyTables(t, lut, progress);
+    return std::move(t.out);
 }
 
 DibPtr AdjustDIBHSL(const std::uint8_t* dib, int hue, int saturation, int lightness,
                     ProgressSink* progress, int) {
-    if (!dib || DibBitCount(dib) != 32) return nullptr;
-    DibPtr out = CopyDib(dib);
-    if (!out) return nullptr;
-    if (hue == 0 && saturation == 0 && lightness == 0) return out;
-    hue = std::clamp(hue, -180, 180);
-    saturation = std::clamp(saturation, -100, 100);
-    lightness = std::clamp(lightness, -100, 100);
-    const std::int32_t w = DibWidth(dib), h = DibHeight(dib);
-    std::uint8_t* bits = DibBits(out.get());
-    const HslParams params = MakeHslParams(hue, saturation, lightness);
-    // Each pixel depends on itself alone, so bands of rows give the same bytes on any thread.
-    ParallelRows(h, std::int64_t{w} * 16, [&](std::int32_t first, std::int32_t last) {
-        std::uint8_t* p = bits + std::size_t{4} * static_cast<std::size_t>(w) * first;
-        for (std::int32_t y = first; y < last; ++y) {
-            for (std::int32_t x = 0; x < w; ++x, p += 4) HslPixel(p, params);
-            if (first == 0 && (y & 255) == 0) ReportProgress(progress, 100 * y / last);
-        }
-    });
-    return out;
+    if (hue == 0 && saturation == 0 && lightness == 0) return IsInput(dib) ? CopyDib(dib) : nullptr;
+    Target t = NewTarget(dib);
+    if (!t.out) return nullptr;
+    Hsl(t, hue, saturation, lightness, progress);
+    return std::move(t.out);
+}
+
+bool AdjustDIBBrightAndConstractInPlace(std::uint8_t* dib, int brightness, int contrast) {
+    const Target t = SameTarget(dib);
+    if (!t.dst) return false;
+    std::uint8_t lut[3][256];
+    BrightContrastTables(brightness, contrast, lut);
+    ApplyTables(t, lut, nullptr);
+    return true;
+}
+
+bool AdjustDIBRGBInPlace(std::uint8_t* dib, int red, int green, int blue) {
+    const Target t = SameTarget(dib);
+    if (!t.dst) return false;
+    std::uint8_t lut[3][256];
+    RgbTables(red, green, blue, lut);
+    ApplyTables(t, lut, nullptr);
+    return true;
+}
+
+bool AdjustDIBHSLInPlace(std::uint8_t* dib, int hue, int saturation, int lightness) {
+    const Target t = SameTarget(dib);
+    if (!t.dst) return false;
+    if (hue != 0 || saturation != 0 || lightness != 0) Hsl(t, hue, saturation, lightness, nullptr);
+    return true;
 }
 
 }  // namespace mirabel

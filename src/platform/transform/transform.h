@@ -24,6 +24,11 @@ DibPtr AdjustDIBRGB(const std::uint8_t* dib, int red, int green, int blue, Progr
 // move the value toward 0 (negative) or 1 (positive) by that percentage of the distance.
 DibPtr AdjustDIBHSL(const std::uint8_t* dib, int hue, int saturation, int lightness,
                     ProgressSink* progress, int flag);
+// The same adjustments written over the block's own pixels, for a caller that does not keep the
+// old ones (the command line); false, with the block untouched, unless it has 32 bits.
+bool AdjustDIBBrightAndConstractInPlace(std::uint8_t* dib, int brightness, int contrast);
+bool AdjustDIBRGBInPlace(std::uint8_t* dib, int red, int green, int blue);
+bool AdjustDIBHSLInPlace(std::uint8_t* dib, int hue, int saturation, int lightness);
 
 // A 32-bit image resampled to width x height with premultiplied alpha: area averaging along an
 // axis that shrinks, bilinear interpolation along one that grows.

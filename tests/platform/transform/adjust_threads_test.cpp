@@ -63,5 +63,37 @@ TEST(AdjustThreads, EveryThreadCountGivesTheSingleThreadedBytes) {
     }
 }
 
+// The command line's in-place adjustments write the copying ones' bytes over their own block,
+// on any thread count; all-zero values leave the block as it is.
+TEST(AdjustThreads, InPlaceAdjustmentsGiveTheCopyingBytes) {
+    const DibPtr src = ManyColours();
+    struct Case {
+        const char* what;
+        std::function<DibPtr()> copying;
+        std::function<bool(std::uint8_t*)> inPlace;
+    };
+    const Case cases[] = {
+        {"hsl 90 30 -20", [&] { return AdjustDIBHSL(src.get(), 90, 30, -20, nullptr, 0); },
+         [](std::uint8_t* d) { return AdjustDIBHSLInPlace(d, 90, 30, -20); }},
+        {"hsl 0 0 0", [&] { return AdjustDIBHSL(src.get(), 0, 0, 0, nullptr, 0); },
+         [](std::uint8_t* d) { return AdjustDIBHSLInPlace(d, 0, 0, 0); }},
+        {"bc 40 -60", [&] { return AdjustDIBBrightAndConstract(src.get(), 40, -60, nullptr, 0); },
+         [](std::uint8_t* d) { return AdjustDIBBrightAndConstractInPlace(d, 40, -60); }},
+        {"rgb 255 -10 3", [&] { return AdjustDIBRGB(src.get(), 255, -10, 3, nullptr, 0); },
+         [](std::uint8_t* d) { return AdjustDIBRGBInPlace(d, 255, -10, 3); }},
+    };
+    for (const Case& c : cases) {
+        const DibPtr expected = c.copying();
+        for (int n : {1, 3, 7}) {
+            Threads many(n);
+            DibPtr block = CopyDib(src.get());
+            ASSERT_TRUE(c.inPlace(block.get())) << c.what;
+            EXPECT_TRUE(SameBytes(expected, block)) << c.what << " with " << n << " threads";
+        }
+        DibPtr dib24 = CreateDib(4, 4, 24, 0);
+        EXPECT_FALSE(c.inPlace(dib24.get())) << c.what;
+    }
+}
+
 }  // namespace
 }  // namespace mirabel
