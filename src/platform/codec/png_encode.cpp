@@ -14,6 +14,7 @@ namespace mirabel::codec {
 namespace {
 
 constexpr std::size_t kPieceBytes = 128 * 1024;
+constexpr int kLevel = 8;
 constexpr std::size_t kWindow = 32 * 1024;
 
 struct Layout {
@@ -124,7 +125,12 @@ void EncodePiece(const Layout& l, std::uint32_t first, std::uint32_t last, bool 
         const std::size_t inputBytes = std::size_t(last - first) * lineBytes;
 
         z_stream z{};
-        if (deflateInit2(&z, 6, Z_DEFLATED, -15, 8, Z_FILTERED) != Z_OK) return;
+        // Level 8 with the most memory: smaller files than the default level for about twice
+        // its time, which the pool more than makes up. Filtered colour rows compress best with
+        // the strategy made for them; unfiltered palette indices with the default one.
+        if (deflateInit2(&z, kLevel, Z_DEFLATED, -15, 9,
+                         l.colour ? Z_FILTERED : Z_DEFAULT_STRATEGY) != Z_OK)
+            return;
         if (dictBytes > 0)
             deflateSetDictionary(&z, input - dictBytes, static_cast<uInt>(dictBytes));
         // Deflated into the band's scratch buffer and kept at its exact size, so that the
@@ -221,8 +227,8 @@ bool EncodePngRows(const PngRows& rows, std::vector<std::uint8_t>& out, Progress
         header[10] = header[11] = header[12] = 0;
         PutChunk(out, "IHDR", {{header, 13}});
         if (!colour) PutChunk(out, "PLTE", {{rows.palette, std::size_t(rows.paletteSize) * 3}});
-        // zlib header: deflate with a 32 KB window, the default level.
-        static const std::uint8_t kZlibHeader[2] = {0x78, 0x9C};
+        // zlib header: deflate with a 32 KB window, "slowest" compression (levels 7 to 9).
+        static const std::uint8_t kZlibHeader[2] = {0x78, 0xDA};
         const std::uint8_t trailer[4] = {std::uint8_t(adler >> 24), std::uint8_t(adler >> 16),
                                          std::uint8_t(adler >> 8), std::uint8_t(adler)};
         for (std::size_t i = 0; i < pieces.size(); ++i) {

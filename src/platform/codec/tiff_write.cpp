@@ -114,13 +114,16 @@ void SetColourFields(TIFF* tif, int bits, std::uint32_t compression) {
         TIFFSetField(tif, TIFFTAG_PREDICTOR, PREDICTOR_HORIZONTAL);
 }
 
-void SetStripSize(TIFF* tif) {
-    // Strips of about 512 KiB: the encoders reset their tables per strip, so larger strips are
-    // faster, while readers that load a strip at a time still need little memory.
+void SetStripSize(TIFF* tif, std::uint32_t compression) {
+    // The encoders start afresh in every strip, so larger strips are faster and smaller, while
+    // readers that load a strip at a time still need little memory: about 2 MiB for LZW, whose
+    // fresh starts cost most, 512 KiB for the others (deflate strips are encoded across the pool,
+    // and a photograph then still gives every processor a few of them).
+    const tmsize_t target = compression == kTiffLzw ? 2097152 : 524288;
     const tmsize_t rowBytes = std::max<tmsize_t>(1, TIFFScanlineSize(tif));
     TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP,
                  TIFFDefaultStripSize(
-                     tif, static_cast<std::uint32_t>(std::max<tmsize_t>(1, 524288 / rowBytes))));
+                     tif, static_cast<std::uint32_t>(std::max<tmsize_t>(1, target / rowBytes))));
 }
 
 // Row y of a 24- or 32-bit block in the file's order: red, green, blue (and alpha).
@@ -226,7 +229,7 @@ bool WriteTiffToFd(int fd, const std::uint8_t* dib, std::uint32_t compression,
     } else {
         SetColourFields(tif.get(), bits, compression);
     }
-    SetStripSize(tif.get());
+    SetStripSize(tif.get(), compression);
     const bool parallel = !bilevel && bits > 8 &&
                           (compression == kTiffLzw || compression == kTiffAdobeDeflate ||
                            compression == kTiffDeflate);
