@@ -17,20 +17,38 @@ struct TiffCleanup {
     void operator()(TIFF* t) const { TIFFCleanup(t); }
 };
 
+// The horizontal predictor over 8-bit rows of `samples` samples a pixel, in place: every sample
+// less the one a pixel to its left, right to left. libtiff's own predictor would first copy the
+// whole strip; the encoder given the differences without a predictor writes the same bytes.
+void DifferenceRows(std::uint8_t* rows, std::size_t lineBytes, std::uint32_t count,
+                    std::uint16_t samples) {
+    for (std::uint32_t y = 0; y < count; ++y) {
+        std::uint8_t* line = rows + lineBytes * y;
+        for (std::size_t i = lineBytes; i-- > samples;)
+            line[i] = static_cast<std::uint8_t>(line[i] - line[i - samples]);
+    }
+}
+
+// Encodes one strip into out: the file in memory, of which strip.offset onwards is the strip.
+struct EncodedStrip {
+    std::vector<std::uint8_t> file;
+    std::size_t offset = 0, size = 0;
+};
+
 bool EncodeStrip(const TiffStripFormat& format, std::uint32_t top, std::uint32_t rows,
-                 const TiffRowSource& row, std::vector<std::uint8_t>& raw,
-                 std::vector<std::uint8_t>& out) {
+                 const TiffRowSource& row, std::vector<std::uint8_t>& raw, EncodedStrip& out) {
     const std::uint16_t samples = format.alpha ? 4 : 3;
     const std::size_t lineBytes = std::size_t(format.width) * samples;
     raw.resize(lineBytes * rows);
     for (std::uint32_t y = 0; y < rows; ++y) row(top + y, raw.data() + lineBytes * y);
+    DifferenceRows(raw.data(), lineBytes, rows, samples);
 
-    // The strip's bytes land in this buffer: room for incompressible rows and the header, so
-    // that it never grows by doubling.
-    std::vector<std::uint8_t> bytes;
-    bytes.reserve(raw.size() + raw.size() / 64 + 4096);
+    // The strip's bytes land in the strip's own buffer, with room for what photographs usually
+    // compress to; rows that compress less make it grow.
+    out.file.clear();
+    out.file.reserve(raw.size() / 2 + 4096);
     TiffMemoryFile file;
-    file.grow = &bytes;
+    file.grow = &out.file;
     const TiffErrors errors;
     std::unique_ptr<TIFF, TiffCleanup> tif(OpenTiffMemory(file, "w", errors));
     if (!tif) return false;
@@ -46,7 +64,6 @@ bool EncodeStrip(const TiffStripFormat& format, std::uint32_t top, std::uint32_t
         TIFFSetField(t, TIFFTAG_EXTRASAMPLES, 1, &extra);
     }
     TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
-    TIFFSetField(t, TIFFTAG_PREDICTOR, PREDICTOR_HORIZONTAL);
     TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, rows);
     if (TIFFWriteEncodedStrip(t, 0, raw.data(), static_cast<tmsize_t>(raw.size())) < 0)
         return false;
@@ -55,9 +72,9 @@ bool EncodeStrip(const TiffStripFormat& format, std::uint32_t top, std::uint32_t
     if (TIFFGetField(t, TIFFTAG_STRIPOFFSETS, &offsets) != 1 ||
         TIFFGetField(t, TIFFTAG_STRIPBYTECOUNTS, &counts) != 1 || !offsets || !counts)
         return false;
-    if (offsets[0] > bytes.size() || counts[0] > bytes.size() - offsets[0]) return false;
-    const auto* begin = bytes.data() + offsets[0];
-    out.assign(begin, begin + counts[0]);
+    if (offsets[0] > out.file.size() || counts[0] > out.file.size() - offsets[0]) return false;
+    out.offset = static_cast<std::size_t>(offsets[0]);
+    out.size = static_cast<std::size_t>(counts[0]);
     return true;
 }
 
@@ -69,7 +86,7 @@ bool EncodeTiffStrips(const TiffStripFormat& format, const TiffRowSource& row,
     const std::uint32_t count = (format.height + format.rowsPerStrip - 1) / format.rowsPerStrip;
     // A wave of strips at a time: enough for every thread, little to hold.
     constexpr std::uint32_t kWave = 24;
-    std::vector<std::vector<std::uint8_t>> strips(std::min(count, kWave));
+    std::vector<EncodedStrip> strips(std::min(count, kWave));
     std::vector<char> ok(strips.size(), 0);
     const std::int64_t cost =
         std::int64_t{format.width} * format.rowsPerStrip * (format.alpha ? 4 : 3) * 30;
@@ -91,7 +108,8 @@ bool EncodeTiffStrips(const TiffStripFormat& format, const TiffRowSource& row,
                 }
             });
         for (std::uint32_t i = 0; i < n; ++i)
-            if (!ok[i] || !put(wave + i, strips[i])) return false;
+            if (!ok[i] || !put(wave + i, strips[i].file.data() + strips[i].offset, strips[i].size))
+                return false;
     }
     return true;
 }

@@ -4,6 +4,7 @@
 // ones a scanline-by-scanline write gives, for any number of threads.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -25,7 +26,7 @@ using TiffRowSource = std::function<void(std::uint32_t y, std::uint8_t* line)>;
 
 // Receives strip i's encoded bytes, in strip order, on the calling thread; false stops.
 using TiffStripSink =
-    std::function<bool(std::uint32_t index, const std::vector<std::uint8_t>& bytes)>;
+    std::function<bool(std::uint32_t index, const std::uint8_t* bytes, std::size_t size)>;
 
 // Encodes the strips a few dozen at a time across the pool and hands each wave to put before
 // the next, so that only a wave of encoded strips is held; false when a strip cannot be encoded

@@ -181,9 +181,9 @@ bool WriteStripsInParallel(TIFF* tif, const std::uint8_t* src, std::uint32_t com
     std::string writeFailure;
     const bool ok = codec::EncodeTiffStrips(
         format, [src](std::uint32_t y, std::uint8_t* line) { FileOrderRow(src, y, line); },
-        [&](std::uint32_t i, const std::vector<std::uint8_t>& bytes) {
-            if (TIFFWriteRawStrip(tif, i, const_cast<std::uint8_t*>(bytes.data()),
-                                  static_cast<tmsize_t>(bytes.size())) < 0) {
+        [&](std::uint32_t i, const std::uint8_t* bytes, std::size_t size) {
+            if (TIFFWriteRawStrip(tif, i, const_cast<std::uint8_t*>(bytes),
+                                  static_cast<tmsize_t>(size)) < 0) {
                 writeFailure = errors.Reason(("cannot write strip " + std::to_string(i)).c_str());
                 return false;
             }
