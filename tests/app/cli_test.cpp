@@ -209,11 +209,14 @@ TEST(CommandLineProgram, WaitsForTheDiskOnlyWhenAsked) {
     for (const bool sync : {false, true}) {
         SCOPED_TRACE(sync);
         const std::string trace = dir.File(sync ? "sync.trace" : "nosync.trace");
-        const ProgramRun r =
-            RunProgram(dir,
-                       std::string("--sync ") + (sync ? "1" : "0") + " --export \"" +
-                           dir.File("o.bmp") + "\" \"" + in + "\"",
-                       "strace -f -qq -e trace=fsync,fdatasync -o \"" + trace + "\" ");
+        const ProgramRun r = RunProgram(
+            dir,
+            std::string("--sync ") + (sync ? "1" : "0") + " --export \"" + dir.File("o.bmp") +
+                "\" \"" + in + "\"",
+            // The leak checker of sanitized builds cannot run under a tracer.
+            "ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" strace -f -qq -e "
+            "trace=fsync,fdatasync -o \"" +
+                trace + "\" ");
         ASSERT_EQ(r.status, 0) << r.err;
         const auto log = test::ReadBytes(trace);
         const std::string calls(log.begin(), log.end());
