@@ -10,6 +10,7 @@
 #include "platform/bytes/byte_reader.h"
 #include "platform/bytes/byte_writer.h"
 #include "platform/codec/codec.h"
+#include "platform/services/uninitialised_bytes.h"
 #include "platform/threads/parallel_rows.h"
 
 namespace mirabel {
@@ -410,7 +411,7 @@ bool WriteBmpRows(const std::uint8_t* dib, bool trueColour, const ByteSink& sink
     const bool asStored = !trueColour && !topDown;
     const auto bandRows = static_cast<std::int32_t>(std::clamp<std::size_t>(
         (std::size_t{4} << 20) / stride, 1, static_cast<std::size_t>(height)));
-    std::vector<std::uint8_t> band(asStored ? 0 : stride * static_cast<std::size_t>(bandRows));
+    UninitialisedBytes band(asStored ? 0 : stride * static_cast<std::size_t>(bandRows));
     for (std::int32_t i0 = 0; i0 < height; i0 += bandRows) {
         const std::int32_t count = std::min(bandRows, height - i0);
         const std::uint8_t* out = src + static_cast<std::size_t>(i0) * sourceStride;

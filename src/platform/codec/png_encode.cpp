@@ -7,6 +7,7 @@
 #include <cstring>
 #include <new>
 
+#include "platform/services/uninitialised_bytes.h"
 #include "platform/threads/parallel_rows.h"
 
 namespace mirabel::codec {
@@ -104,12 +105,12 @@ struct Piece {
 // Filters rows [first, last) with the rows that precede them up to the window, and deflates
 // the piece primed with what those rows filter to.
 void EncodePiece(const Layout& l, std::uint32_t first, std::uint32_t last, bool final,
-                 std::vector<std::uint8_t>& scratch, Piece& piece) {
+                 UninitialisedBytes& scratch, Piece& piece) {
     const std::size_t lineBytes = l.rowBytes + 1;
     const auto windowRows = static_cast<std::uint32_t>((kWindow + lineBytes - 1) / lineBytes);
     const std::uint32_t from = first > windowRows ? first - windowRows : 0;
     try {
-        std::vector<std::uint8_t> filtered(std::size_t(last - from) * lineBytes);
+        UninitialisedBytes filtered(std::size_t(last - from) * lineBytes);
         std::vector<std::uint8_t> rowA(l.rowBytes, 0), rowB(l.rowBytes, 0), trial(l.rowBytes);
         std::uint8_t* prev = rowA.data();
         std::uint8_t* cur = rowB.data();
@@ -194,7 +195,7 @@ bool EncodePngRows(const PngRows& rows, std::vector<std::uint8_t>& out, Progress
             static_cast<std::int64_t>(std::min<std::size_t>(kPieceBytes, pieceRows * lineBytes)) *
                 40,
             [&](std::int32_t first, std::int32_t last) {
-                std::vector<std::uint8_t> scratch;
+                UninitialisedBytes scratch;
                 for (std::int32_t i = first; i < last; ++i) {
                     const std::uint32_t top = std::uint32_t(i) * pieceRows;
                     const std::uint32_t bottom = std::min(rows.height, top + pieceRows);

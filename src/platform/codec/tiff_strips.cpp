@@ -6,6 +6,7 @@
 #include <new>
 
 #include "platform/codec/tiff_handle.h"
+#include "platform/services/uninitialised_bytes.h"
 #include "platform/threads/parallel_rows.h"
 
 namespace mirabel::codec {
@@ -36,7 +37,7 @@ struct EncodedStrip {
 };
 
 bool EncodeStrip(const TiffStripFormat& format, std::uint32_t top, std::uint32_t rows,
-                 const TiffRowSource& row, std::vector<std::uint8_t>& raw, EncodedStrip& out) {
+                 const TiffRowSource& row, UninitialisedBytes& raw, EncodedStrip& out) {
     const std::uint16_t samples = format.alpha ? 4 : 3;
     const std::size_t lineBytes = std::size_t(format.width) * samples;
     raw.resize(lineBytes * rows);
@@ -95,7 +96,7 @@ bool EncodeTiffStrips(const TiffStripFormat& format, const TiffRowSource& row,
         std::fill(ok.begin(), ok.end(), 0);
         ParallelRows(
             static_cast<std::int32_t>(n), cost, [&](std::int32_t first, std::int32_t last) {
-                std::vector<std::uint8_t> raw;
+                UninitialisedBytes raw;
                 for (std::int32_t i = first; i < last; ++i) {
                     const std::uint32_t top = (wave + std::uint32_t(i)) * format.rowsPerStrip;
                     const std::uint32_t rows = std::min(format.rowsPerStrip, format.height - top);

@@ -263,8 +263,10 @@ std::FILE* ReplacingFile::Stream() {
         stream_ = ::fopencookie(this, "wb", {nullptr, &StreamWrite, &StreamSeek, &StreamClose});
         if (stream_) {
             try {
-                streamBuffer_.resize(1 << 20);
-                std::setvbuf(stream_, streamBuffer_.data(), _IOFBF, streamBuffer_.size());
+                // Not cleared: a small file touches only the pages it fills.
+                constexpr std::size_t kBuffer = std::size_t{1} << 20;
+                streamBuffer_.reset(new char[kBuffer]);
+                std::setvbuf(stream_, streamBuffer_.get(), _IOFBF, kBuffer);
             } catch (const std::bad_alloc&) {
                 // The stream's own small buffer does the work.
             }

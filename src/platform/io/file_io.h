@@ -1,6 +1,6 @@
 // Whole-file input, and output that never destroys the file it replaces: every writer of the
 // program writes a temporary file beside its target and renames it over the target only once
-// the write is complete and on disk.
+// the write is complete (and on disk, unless the process chose not to wait).
 #pragma once
 
 #include <sys/types.h>
@@ -9,37 +9,16 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
-#include <new>
 #include <string>
-#include <type_traits>
-#include <utility>
 #include <vector>
 
 #include "platform/services/failure.h"
+#include "platform/services/uninitialised_bytes.h"
 
 namespace mirabel {
 
-// Bytes read from a file: a vector whose growth leaves the new bytes as they are instead of
-// zeroing them, since the read overwrites them at once.
-template <typename T>
-struct UninitialisedAllocator : std::allocator<T> {
-    template <typename U>
-    struct rebind {
-        using other = UninitialisedAllocator<U>;
-    };
-    UninitialisedAllocator() = default;
-    template <typename U>
-    UninitialisedAllocator(const UninitialisedAllocator<U>&) noexcept {}
-    template <typename U>
-    void construct(U* p) noexcept(std::is_nothrow_default_constructible_v<U>) {
-        ::new (static_cast<void*>(p)) U;
-    }
-    template <typename U, typename... Args>
-    void construct(U* p, Args&&... args) {
-        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
-    }
-};
-using FileBytes = std::vector<std::uint8_t, UninitialisedAllocator<std::uint8_t>>;
+// Bytes read from a file: not cleared before the read overwrites them.
+using FileBytes = UninitialisedBytes;
 
 // Reads a whole regular file; false when it cannot be opened, is not a regular file, or cannot
 // be held in memory. The second form says why ("cannot open: No such file or directory"). A
@@ -117,7 +96,7 @@ private:
     int fd_ = -1;
     bool unnamed_ = false;
     std::FILE* stream_ = nullptr;
-    std::vector<char> streamBuffer_;
+    std::unique_ptr<char[]> streamBuffer_;
     bool committed_ = false;
     // Where the writeback already asked for ends.
     std::uint64_t queued_ = 0;
