@@ -29,13 +29,16 @@ const Row* FindRow(const std::vector<Row>& rows, const std::string& path) {
 using CodecLoad = DibPtr (CImage::*)(const std::string&, ProgressSink*);
 using CodecLoadWithReason = DibPtr (CImage::*)(const std::string&, ProgressSink*, Failure*);
 
-// The codec's loaders can give a reason, but it is not passed on yet: the command line's error
-// line for the codec's formats stays as it is until that change is decided.
+// A codec's image as the picture's one object, with the loader's reason when it fails.
 template <CodecLoadWithReason Load>
 bool ReadSingleImage(const std::string& path, CPicture& picture, ProgressSink* progress,
                      Failure* failure) {
     CImage image;
-    return AppendSingleImage(picture, (image.*Load)(path, progress, failure));
+    DibPtr dib = (image.*Load)(path, progress, failure);
+    if (!dib) return false;
+    // The decoded image fits but its 32-bit working copy does not.
+    return AppendSingleImage(picture, std::move(dib)) ||
+           Fail(failure, "not enough memory to hold the picture at 32 bits");
 }
 
 template <CodecLoad Load>

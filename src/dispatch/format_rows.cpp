@@ -24,9 +24,9 @@ DibPtr DecodePng(const std::uint8_t* data, std::size_t size) {
     return LoadPngMemory(data, size, nullptr);
 }
 
-DibPtr LoadComposite(const std::string& path, ProgressSink* progress) {
+DibPtr LoadComposite(const std::string& path, ProgressSink* progress, Failure* failure) {
     CImage image;
-    return image.LoadPSDFile(path, progress);
+    return image.LoadPSDFile(path, progress, failure);
 }
 
 bool ReadGif(const std::string& path, CPicture& picture, ProgressSink* progress, Failure* failure) {

@@ -65,8 +65,10 @@ public:
     virtual bool Ask(PsdOpenSettings& settings) = 0;
 };
 
-// The codec library's reader of a PSD file's merged image (a block of any depth, or null).
-using PsdCompositeLoader = DibPtr (*)(const std::string& path, ProgressSink* progress);
+// The codec library's reader of a PSD file's merged image (a block of any depth, or null with
+// the reason in failure when it is given).
+using PsdCompositeLoader = DibPtr (*)(const std::string& path, ProgressSink* progress,
+                                      Failure* failure);
 
 enum class PsdOpenResult { Failed, Layers, Composite };
 

@@ -376,17 +376,20 @@ PsdOpenResult OpenPsdFile(CPicture& picture, const std::string& path, PsdOpenSet
         if (settings.psdOpenFashion != 1) {
             if (ReadLayeredPsd(picture, path, progress, &layersFailure))
                 return PsdOpenResult::Layers;
-            if (!composite || !(dib = composite(path, progress))) {
+            if (!composite || !(dib = composite(path, progress, nullptr))) {
                 if (failure) *failure = layersFailure;
                 return PsdOpenResult::Failed;
             }
         }
     }
-    if (!dib && composite) dib = composite(path, progress);
+    if (!dib && composite) dib = composite(path, progress, failure);
     if (!dib) return PsdOpenResult::Failed;
     if (DibBitCount(dib.get()) != 32) {
         dib = ConvertToRgba32(dib.get(), nullptr);
-        if (!dib) return PsdOpenResult::Failed;
+        if (!dib) {
+            Fail(failure, "not enough memory to hold the picture at 32 bits");
+            return PsdOpenResult::Failed;
+        }
     }
     picture.gifBackgroundIndex = 0;
     picture.gifTransparentIndex = 0;

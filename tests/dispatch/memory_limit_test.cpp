@@ -177,8 +177,10 @@ TEST_F(MemoryLimitTest, EveryReaderFailsCleanlyAndAddsNothing) {
         SCOPED_TRACE(path);
         const int outcome = RunCapped(kHeadroom, [&]() -> int {
             CPicture picture;
-            if (LoadImageFile(picture, path, nullptr)) return kSucceeded;
-            return picture.objects.Count() == 0 ? kFailedCleanly : kWrongResult;
+            Failure failure;
+            if (LoadImageFile(picture, path, nullptr, nullptr, &failure)) return kSucceeded;
+            // Nothing added, and the reason said.
+            return picture.objects.Count() == 0 && !failure.Empty() ? kFailedCleanly : kWrongResult;
         });
         EXPECT_EQ(outcome, kFailedCleanly) << "outcome " << outcome;
     }

@@ -97,8 +97,8 @@ std::vector<std::uint8_t> BuildPsd(int w, int h, const std::vector<Layer>& layer
 
 // The codec library's merged-image reader, as the open is given it.
 int compositeCalls = 0;
-DibPtr FakeComposite(const std::string&, ProgressSink*);
-DibPtr NoComposite(const std::string&, ProgressSink*) { return nullptr; }
+DibPtr FakeComposite(const std::string&, ProgressSink*, Failure*);
+DibPtr NoComposite(const std::string&, ProgressSink*, Failure*) { return nullptr; }
 
 bool ReadPsd(const std::vector<std::uint8_t>& f, CPicture& p) {
     return ReadLayeredPsdMemory(p, f.data(), f.size(), nullptr);
@@ -571,7 +571,7 @@ struct ScriptedChoice : PsdOpenChoice {
     }
 };
 
-DibPtr FakeComposite(const std::string&, ProgressSink*) {
+DibPtr FakeComposite(const std::string&, ProgressSink*, Failure*) {
     ++compositeCalls;
     return CreateDib(6, 5, 24, 0);
 }

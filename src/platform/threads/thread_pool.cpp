@@ -1,10 +1,12 @@
 #include "platform/threads/thread_pool.h"
 
+#include <pthread.h>
 #include <sched.h>
 
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <cstddef>
 #include <cstdlib>
 #include <exception>
 #include <mutex>
@@ -39,19 +41,32 @@ struct Job {
     std::exception_ptr failure;
 };
 
+// The workers' stacks: the tasks keep their data on the heap, so a fraction of the system's
+// default (8 MiB each, reserved from the address space of a process that may run under a limit)
+// is plenty. Sanitized builds keep the default, their checks need the room.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr std::size_t kWorkerStack = 0;
+#else
+constexpr std::size_t kWorkerStack = std::size_t{2} << 20;
+#endif
+
 class Pool {
 public:
     explicit Pool(int workers) {
+        pthread_attr_t attr;
+        if (pthread_attr_init(&attr) != 0) return;
+        pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_DETACHED);
+        if (kWorkerStack > 0) pthread_attr_setstacksize(&attr, kWorkerStack);
         for (int i = 0; i < workers; ++i) {
-            try {
-                threads_.emplace_back([this] { Work(); });
-            } catch (...) {
-                break;  // fewer helpers; callers still run every task themselves
-            }
+            pthread_t thread;
+            // Without a thread there are fewer helpers; callers still run every task themselves.
+            if (pthread_create(&thread, &attr, &Pool::WorkerMain, this) != 0) break;
+            ++workers_;
         }
+        pthread_attr_destroy(&attr);
     }
 
-    int workers() const { return static_cast<int>(threads_.size()); }
+    int workers() const { return workers_; }
 
     void Run(int count, const std::function<void(int)>& task, int threads) {
         Job job;
@@ -94,6 +109,11 @@ private:
         return nullptr;
     }
 
+    static void* WorkerMain(void* pool) {
+        static_cast<Pool*>(pool)->Work();
+        return nullptr;
+    }
+
     void Work() {
         std::unique_lock lock(mutex_);
         for (;;) {
@@ -111,7 +131,7 @@ private:
     std::mutex mutex_;
     std::condition_variable work_, finished_;
     std::vector<Job*> jobs_;
-    std::vector<std::thread> threads_;
+    int workers_ = 0;
 };
 
 // Started on first use and never stopped: the workers sleep until the process ends, so no
