@@ -18,6 +18,7 @@
 
 #include "dib/dib.h"
 #include "effects/kernels.h"
+#include "platform/threads/thread_pool.h"
 
 namespace {
 
@@ -68,13 +69,13 @@ void BM_CopyDib(benchmark::State& state) {
 template <typename F>
 void RunKernel(benchmark::State& state, F kernel, int threads = 0) {
     Source();
-    SetKernelThreadCount(threads);
+    SetWorkerThreadCount(threads);
     for (auto _ : state) {
         DibPtr out = kernel(Source());
         if (!out) state.SkipWithError("kernel returned null");
         benchmark::DoNotOptimize(out.get());
     }
-    SetKernelThreadCount(0);
+    SetWorkerThreadCount(0);
     SetPixels(state);
 }
 

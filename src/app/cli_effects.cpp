@@ -22,12 +22,12 @@ struct Parameter {
 struct EffectDef {
     const char* name;
     std::vector<Parameter> params;
-    // The object's new pixels, or null when memory runs out.
+    // The object's new pixels, or null when memory runs out; empty for an effect done in place.
     std::function<DibPtr(const std::uint8_t*, const std::vector<int>&)> apply;
     // True when these values leave the image as it is.
     std::function<bool(const std::vector<int>&)> noChange;
-    // The same effect written over the object's own block (the command line keeps no old
-    // pixels), or empty for an effect that needs a new block; false when it cannot.
+    // The effect written over the object's own block (the command line keeps no old pixels),
+    // or empty for an effect that needs a new block; false when it cannot.
     std::function<bool(std::uint8_t*, const std::vector<int>&)> inPlace = {};
 };
 
@@ -42,22 +42,22 @@ const std::vector<EffectDef>& Effects() {
     static const std::vector<EffectDef> defs = {
         {"gray",
          {},
-         [](const std::uint8_t* d, const std::vector<int>&) { return GrayDib(d); },
+         nullptr,
          Never,
          [](std::uint8_t* d, const std::vector<int>&) { return GrayDibInPlace(d); }},
         {"negative",
          {},
-         [](const std::uint8_t* d, const std::vector<int>&) { return NegativeDib(d); },
+         nullptr,
          Never,
          [](std::uint8_t* d, const std::vector<int>&) { return NegativeDibInPlace(d); }},
         {"mirror-horizontal",
          {},
-         [](const std::uint8_t* d, const std::vector<int>&) { return MirrorHorizontalDib(d); },
+         nullptr,
          Never,
          [](std::uint8_t* d, const std::vector<int>&) { return MirrorHorizontalDibInPlace(d); }},
         {"mirror-vertical",
          {},
-         [](const std::uint8_t* d, const std::vector<int>&) { return MirrorVerticalDib(d); },
+         nullptr,
          Never,
          [](std::uint8_t* d, const std::vector<int>&) { return MirrorVerticalDibInPlace(d); }},
         {"rotate",
@@ -90,27 +90,21 @@ const std::vector<EffectDef>& Effects() {
          Never},
         {"brightness-contrast",
          {{"B", -255, 255}, {"C", -127, 127}},
-         [](const std::uint8_t* d, const std::vector<int>& v) {
-             return AdjustDIBBrightAndConstract(d, v[0], v[1], nullptr, 0);
-         },
+         nullptr,
          AllZero,
          [](std::uint8_t* d, const std::vector<int>& v) {
              return AdjustDIBBrightAndConstractInPlace(d, v[0], v[1]);
          }},
         {"rgb",
          {{"R", -255, 255}, {"G", -255, 255}, {"B", -255, 255}},
-         [](const std::uint8_t* d, const std::vector<int>& v) {
-             return AdjustDIBRGB(d, v[0], v[1], v[2], nullptr, 0);
-         },
+         nullptr,
          AllZero,
          [](std::uint8_t* d, const std::vector<int>& v) {
              return AdjustDIBRGBInPlace(d, v[0], v[1], v[2]);
          }},
         {"hsl",
          {{"H", -180, 180}, {"S", -100, 100}, {"L", -100, 100}},
-         [](const std::uint8_t* d, const std::vector<int>& v) {
-             return AdjustDIBHSL(d, v[0], v[1], v[2], nullptr, 0);
-         },
+         nullptr,
          AllZero,
          [](std::uint8_t* d, const std::vector<int>& v) {
              return AdjustDIBHSLInPlace(d, v[0], v[1], v[2]);

@@ -34,11 +34,7 @@ template <CodecLoadWithReason Load>
 bool ReadSingleImage(const std::string& path, CPicture& picture, ProgressSink* progress,
                      Failure* failure) {
     CImage image;
-    DibPtr dib = (image.*Load)(path, progress, failure);
-    if (!dib) return false;
-    // The decoded image fits but its 32-bit working copy does not.
-    return AppendSingleImage(picture, std::move(dib)) ||
-           Fail(failure, "not enough memory to hold the picture at 32 bits");
+    return AppendSingleImage(picture, (image.*Load)(path, progress, failure), failure);
 }
 
 template <CodecLoad Load>
@@ -112,7 +108,7 @@ DibPtr Rgb24ToRgba32(const std::uint8_t* dib24) {
     return out;
 }
 
-bool AppendSingleImage(CPicture& picture, DibPtr dib) {
+bool AppendSingleImage(CPicture& picture, DibPtr dib, Failure* failure) {
     if (!dib) return false;
     const BitmapInfoHeader header = DibHeader(dib.get());
     if (header.biBitCount == 24 && header.biHeight > 0 && header.biCompression == kBiRgb) {
@@ -122,11 +118,11 @@ bool AppendSingleImage(CPicture& picture, DibPtr dib) {
         // keeps freed blocks in its heap, where they would stay resident beside the picture.
         malloc_trim(0);
         if (!WidenRgb24ToRgba32InPlace(dib)) dib = Rgb24ToRgba32(dib.get());
-        if (!dib) return false;
     } else if (header.biBitCount != 32) {
         dib = ConvertToRgba32(dib.get(), nullptr);
-        if (!dib) return false;
     }
+    // The decoded image fitted, its 32-bit working copy did not.
+    if (!dib) return Fail(failure, "not enough memory to hold the picture at 32 bits");
     const std::int32_t w = DibWidth(dib.get()), h = DibHeight(dib.get());
     ObjectNamer* namer = picture.Namer();
     RefPtr<CImageObject> object =

@@ -104,8 +104,9 @@ bool OpenImageFile(CPicture& picture, const std::string& path, ProgressSink* pro
 
 // The single-image path of the codec formats: the block becomes one hidden object at (0, 0),
 // converted to 32 bits when it has another depth, named by the naming counter; the canvas takes
-// its size and the GIF indices become 0. False for a null block or a failed conversion.
-bool AppendSingleImage(CPicture& picture, DibPtr dib);
+// its size and the GIF indices become 0. False for a null block, or for a failed conversion
+// with its reason in failure when given.
+bool AppendSingleImage(CPicture& picture, DibPtr dib, Failure* failure = nullptr);
 DibPtr Rgb24ToRgba32(const std::uint8_t* dib24);
 
 // Empties the picture and loads one image for a preview; false when nothing was loaded.

@@ -14,14 +14,7 @@ namespace {
 std::atomic<bool> g_wideVectors{true};
 }  // namespace
 
-void SetKernelThreadCount(int threads) { SetWorkerThreadCount(threads); }
-int KernelThreadCount() { return WorkerThreadCount(); }
-
 namespace kernels {
-
-DibPtr NewDib32(std::int32_t width, std::int32_t height) {
-    return CreateUnclearedDib(width, height, 32, 0);
-}
 
 void AllowWideVectors(bool allow) { g_wideVectors.store(allow); }
 bool WideVectorsAllowed() { return g_wideVectors.load(); }
@@ -30,7 +23,7 @@ SameSizeKernel PrepareSameSize(const std::uint8_t* dib) {
     SameSizeKernel k;
     if (!IsKernelInput(dib)) return k;
     k.src = ConstView32(dib);
-    k.out = NewDib32(k.src.width, k.src.height);
+    k.out = CreateUnclearedDib(k.src.width, k.src.height, 32, 0);
     if (k.out) k.dst = View32(k.out.get());
     return k;
 }

@@ -13,12 +13,9 @@ namespace mirabel::kernels {
 // True for a 32-bit block with positive (bottom-up) dimensions, the layout every object holds.
 bool IsKernelInput(const std::uint8_t* dib);
 
-// A new 32-bit block with the header CreateDib writes, or null (sizes as CreateDib accepts).
-// The pixels are not cleared: every kernel writes each of them.
-DibPtr NewDib32(std::int32_t width, std::int32_t height);
-
 // A kernel's input and a new output block of the same size, with their top-down views; false
-// when the input is not a kernel input or memory ran out.
+// when the input is not a kernel input or memory ran out. The output's pixels are not cleared:
+// every kernel writes each of them.
 struct SameSizeKernel {
     DibPtr out;
     ConstDib32View src;

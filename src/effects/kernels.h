@@ -74,10 +74,4 @@ DibPtr MirrorHorizontalDib(const std::uint8_t* dib);
 // Row order reversed top to bottom.
 DibPtr MirrorVerticalDib(const std::uint8_t* dib);
 
-// Number of threads a kernel may split its rows over: 0 (the default) picks one per core for
-// large images and one thread for small ones; any other value is used as given. The result of
-// every kernel is the same whatever this is set to.
-void SetKernelThreadCount(int threads);
-int KernelThreadCount();
-
 }  // namespace mirabel

@@ -12,7 +12,6 @@
 namespace mirabel {
 
 using kernels::IsKernelInput;
-using kernels::NewDib32;
 using kernels::Scratch;
 
 namespace {
@@ -68,7 +67,8 @@ DibPtr RotateDib(const std::uint8_t* dib, int angle, std::uint32_t fill) {
     const ConstDib32View src = ConstView32(dib);
     const std::int32_t w = src.width, h = src.height;
     const Geometry g = MakeGeometry(w, h, angle);
-    DibPtr out = NewDib32(g.width, g.height);
+    // Every pixel is written: turned from the source or the fill.
+    DibPtr out = CreateUnclearedDib(g.width, g.height, 32, 0);
     if (!out) return nullptr;
     const Dib32View dst = View32(out.get());
     // fill is 0x00BBGGRR; pixels are stored blue, green, red, alpha.

@@ -92,18 +92,10 @@ CEraseSettingPage::CEraseSettingPage(AppSettings& settings, bool eraser, QWidget
     std::int32_t& roundCap = eraser ? s.EraseRoundCap : s.PaintRoundCap;
 
     auto* grid = new QGridLayout;
-    auto addField = [&](int row, const QString& label, const char* name, int lo, int hi,
-                        std::int32_t& target) {
-        std::int32_t* value = &target;
-        const DigitField f =
-            MakeDigitField(this, name, lo, hi, target, [value](int v) { *value = v; });
-        grid->addWidget(new QLabel(label, this), row, 0);
-        grid->addWidget(f.edit, row, 1);
-        grid->addWidget(f.spin, row, 2);
-    };
-    addField(0, QStringLiteral("Transparency:"), "transparency", 0, 255, transparency);
-    addField(1, QStringLiteral("Width:"), "width", 1, 50, width);
-    addField(2, QStringLiteral("Smooth:"), "smooth", 0, 100, smooth);
+    AddSettingRow(grid, 0, this, QStringLiteral("Transparency:"), "transparency", 0, 255,
+                  transparency);
+    AddSettingRow(grid, 1, this, QStringLiteral("Width:"), "width", 1, 50, width);
+    AddSettingRow(grid, 2, this, QStringLiteral("Smooth:"), "smooth", 0, 100, smooth);
 
     std::int32_t* beelineValue = &beeline;
     std::int32_t* capValue = &roundCap;

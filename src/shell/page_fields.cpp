@@ -1,5 +1,7 @@
 #include "shell/page_fields.h"
 
+#include <QGridLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QSignalBlocker>
 #include <QSpinBox>
@@ -46,6 +48,17 @@ DigitField MakeDigitField(QWidget* parent, const char* name, int minimum, int ma
         edit->setText(QString::number(v));
         write(v);
     });
+    return f;
+}
+
+DigitField AddSettingRow(QGridLayout* grid, int row, QWidget* parent, const QString& label,
+                         const char* name, int minimum, int maximum, std::int32_t& setting) {
+    std::int32_t* value = &setting;
+    const DigitField f =
+        MakeDigitField(parent, name, minimum, maximum, setting, [value](int v) { *value = v; });
+    grid->addWidget(new QLabel(label, parent), row, 0);
+    grid->addWidget(f.edit, row, 1);
+    grid->addWidget(f.spin, row, 2);
     return f;
 }
 

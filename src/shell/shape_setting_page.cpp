@@ -5,37 +5,21 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QImage>
 #include <QLabel>
-#include <QPixmap>
 #include <QSpinBox>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include "controls/digit_edit.h"
-#include "effects/shape_colour.h"
 #include "platform/settings/settings.h"
 #include "shell/page_fields.h"
+#include "view/tools/gradient_modes.h"
 
 namespace mirabel {
 namespace {
 
-// A button's picture: the mode's own gradient from black to white over a 20 x 20 square.
-QIcon ModeIcon(int mode) {
-    const int size = 20;
-    QImage image(size, size, QImage::Format_RGB32);
-    for (int y = 0; y < size; ++y)
-        for (int x = 0; x < size; ++x) {
-            const std::uint32_t c = GradientColor(0x202020, 0xF0F0F0, size, size, mode - 1, x, y);
-            image.setPixel(x, y, qRgb(c & 0xFF, c >> 8 & 0xFF, c >> 16 & 0xFF));
-        }
-    return QIcon(QPixmap::fromImage(image));
-}
-
 const char* const kModeNames[] = {"leftToRight", "topToBottom", "topLeftDiagonal",
                                   "bottomLeftDiagonal", "edgesToCentre"};
-const char* const kModeTips[] = {"Left to right", "Top to bottom", "From the top-left corner",
-                                 "From the bottom-left corner", "From the edges to the centre"};
 
 }  // namespace
 
@@ -44,20 +28,12 @@ CShapeSettingPage::CShapeSettingPage(AppSettings& settings, QWidget* parent)
     setObjectName(QStringLiteral("shapePage"));
     AppSettings* s = &settings_;
     auto* grid = new QGridLayout;
-    auto addField = [&](int row, const QString& label, const char* name, int lo, int hi,
-                        std::int32_t& target) {
-        std::int32_t* value = &target;
-        const DigitField f =
-            MakeDigitField(this, name, lo, hi, target, [value](int v) { *value = v; });
-        grid->addWidget(new QLabel(label, this), row, 0);
-        grid->addWidget(f.edit, row, 1);
-        grid->addWidget(f.spin, row, 2);
-        return f;
-    };
-    addField(0, QStringLiteral("Transparency:"), "transparency", 0, 255, s->ShapeOpacity);
-    addField(1, QStringLiteral("Line width:"), "lineWidth", 0, 100, s->PaintShapeWidth);
-    const DigitField corner =
-        addField(2, QStringLiteral("Round corner:"), "roundCorner", 0, 50, s->RoundRadius);
+    AddSettingRow(grid, 0, this, QStringLiteral("Transparency:"), "transparency", 0, 255,
+                  s->ShapeOpacity);
+    AddSettingRow(grid, 1, this, QStringLiteral("Line width:"), "lineWidth", 0, 100,
+                  s->PaintShapeWidth);
+    const DigitField corner = AddSettingRow(grid, 2, this, QStringLiteral("Round corner:"),
+                                            "roundCorner", 0, 50, s->RoundRadius);
     corner_ = corner.edit;
     cornerSpin_ = corner.spin;
 
@@ -78,8 +54,8 @@ CShapeSettingPage::CShapeSettingPage(AppSettings& settings, QWidget* parent)
     for (int mode = 1; mode <= 5; ++mode) {
         auto* b = new QToolButton(box);
         b->setObjectName(QString::fromLatin1(kModeNames[mode - 1]));
-        b->setToolTip(QString::fromLatin1(kModeTips[mode - 1]));
-        b->setIcon(ModeIcon(mode));
+        b->setToolTip(QString::fromLatin1(kGradientModeTips[mode - 1]));
+        b->setIcon(GradientModeIcon(mode));
         b->setIconSize(QSize(20, 20));
         b->setCheckable(true);
         b->setChecked(mode == current);

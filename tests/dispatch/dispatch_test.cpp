@@ -13,6 +13,7 @@
 #include "platform/codec/image.h"
 #include "support/codec_test_support.h"
 #include "support/objects.h"
+#include "support/thread_count.h"
 
 namespace mirabel {
 namespace {
@@ -123,7 +124,7 @@ TEST(InPlaceConversion, MatchesTheCopyingConversions) {
     }
     // Tall blocks convert in stages of rows side by side: the same bytes for any thread count.
     for (const int threads : {1, 3, 8}) {
-        SetWorkerThreadCount(threads);
+        const test::ScopedThreadCount count(threads);
         for (const std::int32_t w : {1, 3, 4, 13, 1001}) {
             SCOPED_TRACE(std::to_string(threads) + " threads, width " + std::to_string(w));
             DibPtr src24 = test::MakeTestDib(24, w, 677);
@@ -135,7 +136,6 @@ TEST(InPlaceConversion, MatchesTheCopyingConversions) {
             EXPECT_EQ(std::memcmp(block.get(), src24.get(), DibSize(src24.get())), 0);
         }
     }
-    SetWorkerThreadCount(0);
     // Top-down rows and other depths are not converted.
     DibPtr topDown = test::MakeTestDib(24, 5, 3);
     reinterpret_cast<BitmapInfoHeader*>(topDown.get())->biHeight = -3;

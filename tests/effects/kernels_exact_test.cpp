@@ -12,6 +12,7 @@
 #include "effects/kernels.h"
 #include "kernel_image.h"
 #include "kernel_reference.h"
+#include "support/thread_count.h"
 
 namespace mirabel::test {
 namespace {
@@ -97,14 +98,7 @@ std::vector<KernelCase> Cases() {
     };
 }
 
-class ThreadCount {
-public:
-    explicit ThreadCount(int n) : old_(KernelThreadCount()) { SetKernelThreadCount(n); }
-    ~ThreadCount() { SetKernelThreadCount(old_); }
-
-private:
-    int old_;
-};
+using ThreadCount = ScopedThreadCount;
 
 class WideVectors {
 public:

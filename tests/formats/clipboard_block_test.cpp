@@ -5,6 +5,7 @@
 
 #include "formats/clipboard_block.h"
 #include "platform/threads/parallel_rows.h"
+#include "support/thread_count.h"
 
 #include <random>
 
@@ -132,17 +133,19 @@ TEST(ClipboardBlockThreads, SameBytesForAnyThreadCount) {
         for (std::int32_t x = 0; x < v.width; ++x)
             v.Row(y)[x] =
                 (y % 3 == 0) ? 0xFF808080u : static_cast<std::uint32_t>(rng() % 3) * 0x01020304u;
-    SetWorkerThreadCount(1);
-    const std::vector<std::uint8_t> one = WriteClipboardBlock({{dib.get(), 7}});
+    std::vector<std::uint8_t> one;
+    {
+        const test::ScopedThreadCount count(1);
+        one = WriteClipboardBlock({{dib.get(), 7}});
+    }
     for (int threads : {2, 7, 0}) {
-        SetWorkerThreadCount(threads);
+        const test::ScopedThreadCount count(threads);
         EXPECT_EQ(WriteClipboardBlock({{dib.get(), 7}}), one) << threads;
         const ClipboardRead read = ReadClipboardPictures(one.data(), one.size());
         ASSERT_TRUE(read.ok) << threads;
         ASSERT_EQ(read.items.size(), 1u);
         EXPECT_EQ(Pixels(read.items[0].dib.get()), Pixels(dib.get())) << threads;
     }
-    SetWorkerThreadCount(0);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "model/composite.h"
 #include "platform/threads/parallel_rows.h"
 #include "support/objects.h"
+#include "support/thread_count.h"
 #include "view/picture_render.h"
 #include "view/view_geometry.h"
 
@@ -87,11 +88,12 @@ TEST(PictureRender, BandsIntoStridedRowsEqualTheWholeBlockDrawing) {
         constexpr std::uint32_t kUntouched = 0x12345678u;
         const std::ptrdiff_t stride = w + 7;
         for (int threads : {1, 4}) {
-            SetWorkerThreadCount(threads);
             std::vector<std::uint32_t> image(std::size_t(stride) * (h + 2), kUntouched);
             const PixelRows rows{image.data() + stride + 3, stride, w, h};
-            RenderPictureArea(pic, zoom, {0, 0}, floating, rows);
-            SetWorkerThreadCount(0);
+            {
+                const test::ScopedThreadCount count(threads);
+                RenderPictureArea(pic, zoom, {0, 0}, floating, rows);
+            }
             for (std::int32_t y = -1; y <= h; ++y)
                 for (std::ptrdiff_t x = -3; x < stride - 3; ++x) {
                     const std::uint32_t got = image[std::size_t((y + 1) * stride + 3 + x)];

@@ -4,7 +4,6 @@
 #include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -12,28 +11,9 @@
 #include <QVBoxLayout>
 
 #include "controls/color_button.h"
-#include "effects/shape_colour.h"
+#include "view/tools/gradient_modes.h"
 
 namespace mirabel {
-
-namespace {
-
-// A small picture of gradient mode m (1..5), black to white.
-QIcon ModeIcon(int mode) {
-    constexpr int kSize = 20;
-    QImage image(kSize, kSize, QImage::Format_RGB32);
-    for (int y = 0; y < kSize; ++y)
-        for (int x = 0; x < kSize; ++x) {
-            const std::uint32_t c = GradientColor(0, 0xFFFFFF, kSize, kSize, mode - 1, x, y);
-            image.setPixel(x, y, qRgb(int(c & 0xFF), int(c >> 8 & 0xFF), int(c >> 16 & 0xFF)));
-        }
-    return QIcon(QPixmap::fromImage(image));
-}
-
-const char* const kModeTips[5] = {"Left to right", "Top to bottom", "From the top-left corner",
-                                  "From the bottom-left corner", "From the edges to the centre"};
-
-}  // namespace
 
 CFillBannerDialog::CFillBannerDialog(const BannerFill& fill, QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("Fill Banner"));
@@ -75,9 +55,9 @@ CFillBannerDialog::CFillBannerDialog(const BannerFill& fill, QWidget* parent) : 
     for (int m = 1; m <= 5; ++m) {
         auto* b = new QToolButton(gradientPage_);
         b->setCheckable(true);
-        b->setIcon(ModeIcon(m));
+        b->setIcon(GradientModeIcon(m));
         b->setIconSize(QSize(20, 20));
-        b->setToolTip(QString::fromLatin1(kModeTips[m - 1]));
+        b->setToolTip(QString::fromLatin1(kGradientModeTips[m - 1]));
         modes_->addButton(b, m);
         modeRow->addWidget(b);
     }

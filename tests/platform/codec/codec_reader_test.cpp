@@ -10,8 +10,8 @@
 
 #include "model/dib_convert.h"
 #include "platform/codec/codec.h"
-#include "platform/threads/thread_pool.h"
 #include "support/codec_test_support.h"
+#include "support/thread_count.h"
 
 namespace mirabel {
 namespace {
@@ -295,7 +295,7 @@ TEST(CodecReader, LargeBitmapsWriteAndReadInBandsWithEveryByte) {
     reinterpret_cast<BitmapInfoHeader*>(topDown.get())->biHeight = -h;
     for (const int threads : {1, 8}) {
         SCOPED_TRACE(threads);
-        SetWorkerThreadCount(threads);
+        const test::ScopedThreadCount count(threads);
         std::vector<std::vector<std::uint8_t>> files;
         for (int kind = 0; kind < 3; ++kind) {
             std::vector<std::uint8_t> file;
@@ -317,7 +317,6 @@ TEST(CodecReader, LargeBitmapsWriteAndReadInBandsWithEveryByte) {
         ASSERT_EQ(DibBitCount(back.get()), 24);
         EXPECT_EQ(std::memcmp(DibBits(back.get()), rows.data(), rows.size()), 0);
     }
-    SetWorkerThreadCount(0);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include "platform/codec/codec.h"
 #include "platform/threads/parallel_rows.h"
+#include "support/thread_count.h"
 
 namespace mirabel {
 namespace {
@@ -96,11 +97,10 @@ TEST(PngEncode, TheBytesAreTheSameForAnyThreadCount) {
     const DibPtr dib = Sample(900, 700, 24, 3);
     std::vector<std::vector<std::uint8_t>> files;
     for (int threads : {1, 2, 7}) {
-        SetWorkerThreadCount(threads);
+        const test::ScopedThreadCount count(threads);
         files.emplace_back();
         ASSERT_TRUE(EncodePng(dib.get(), files.back()));
     }
-    SetWorkerThreadCount(0);
     EXPECT_EQ(files[0], files[1]);
     EXPECT_EQ(files[0], files[2]);
 }

@@ -12,6 +12,7 @@
 
 #include "platform/codec/codec.h"
 #include "platform/threads/parallel_rows.h"
+#include "support/thread_count.h"
 
 namespace mirabel {
 namespace {
@@ -61,10 +62,9 @@ TEST(TiffStrips, TheBytesAreTheSameForAnyThreadCount) {
     for (std::uint32_t compression : {kTiffLzw, kTiffAdobeDeflate}) {
         std::vector<std::vector<std::uint8_t>> files;
         for (int threads : {1, 3, 8}) {
-            SetWorkerThreadCount(threads);
+            const test::ScopedThreadCount count(threads);
             files.push_back(Write(dib.get(), compression));
         }
-        SetWorkerThreadCount(0);
         EXPECT_EQ(files[0], files[1]) << compression;
         EXPECT_EQ(files[0], files[2]) << compression;
     }

@@ -13,18 +13,12 @@
 
 #include "platform/threads/parallel_rows.h"
 #include "platform/threads/thread_pool.h"
+#include "support/thread_count.h"
 
 namespace mirabel {
 namespace {
 
-class Threads {
-public:
-    explicit Threads(int n) : old_(WorkerThreadCount()) { SetWorkerThreadCount(n); }
-    ~Threads() { SetWorkerThreadCount(old_); }
-
-private:
-    int old_;
-};
+using Threads = test::ScopedThreadCount;
 
 TEST(ThreadPool, RunsEveryTaskOnceWithTaskZeroOnTheCaller) {
     for (int threads : {0, 1, 2, 5, 64}) {

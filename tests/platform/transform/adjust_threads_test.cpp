@@ -7,18 +7,12 @@
 
 #include "platform/threads/parallel_rows.h"
 #include "platform/transform/transform.h"
+#include "support/thread_count.h"
 
 namespace mirabel {
 namespace {
 
-class Threads {
-public:
-    explicit Threads(int n) : old_(WorkerThreadCount()) { SetWorkerThreadCount(n); }
-    ~Threads() { SetWorkerThreadCount(old_); }
-
-private:
-    int old_;
-};
+using Threads = test::ScopedThreadCount;
 
 // 1024 x 1024 pixels of distinct colours spread over the whole cube (an odd multiplier is a
 // bijection of the 24-bit values), with alpha varying by row.

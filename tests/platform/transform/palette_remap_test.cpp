@@ -7,6 +7,7 @@
 
 #include "platform/threads/parallel_rows.h"
 #include "platform/transform/palette_remap.h"
+#include "support/thread_count.h"
 
 namespace mirabel {
 namespace {
@@ -79,11 +80,10 @@ TEST(RemapDithered, TheIndicesAreTheSameForAnyThreadCount) {
     for (auto& v : rgba) v = std::uint8_t(rng());
     std::vector<std::vector<std::uint8_t>> results;
     for (int threads : {1, 3, 8}) {
-        SetWorkerThreadCount(threads);
+        const test::ScopedThreadCount count(threads);
         results.emplace_back(std::size_t(w) * h);
         RemapDithered(rgba.data(), w, h, palette.data(), 200, results.back().data());
     }
-    SetWorkerThreadCount(0);
     EXPECT_EQ(results[0], results[1]);
     EXPECT_EQ(results[0], results[2]);
 }
